@@ -1,0 +1,5 @@
+#include "elements/UBoolElem.h"
+
+std::string TBoolElem::ToStr() const {
+    return Value ? "истина" : "ложь";
+}

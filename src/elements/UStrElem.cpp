@@ -1,0 +1,5 @@
+#include "elements/UStrElem.h"
+
+std::string TStrElem::ToStr() const {
+    return Value;
+}
