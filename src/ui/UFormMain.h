@@ -1,0 +1,31 @@
+#pragma once
+
+// The program's one window. It opens in the input state (prompt, input box,
+// "ОК"); a click interprets the typed line and switches for good to the list
+// state, where every element of the list is shown as one line and released.
+//
+// The layout lives in UFormMain.ui. "ОК" is an auto-default button so that
+// Enter presses it while it has the focus; outside a dialog that never makes
+// Enter in the input box press it.
+
+#include "ui_UFormMain.h"
+
+#include <QWidget>
+
+class TFormMain : public QWidget, private Ui::TFormMain {
+    Q_OBJECT
+
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+
+    void ButtonOKClick();
+    void ShowList();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setPrompt(const QString& text);
+    void fitOuterSizeToFrame();
+};
