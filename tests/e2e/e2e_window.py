@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""Uses the built program as a person would, in a real X server.
+
+Starts its own Xvfb and a private D-Bus session (the accessibility bus comes up
+on demand), types with xdotool, clicks with the mouse, and reads the window
+back through the accessibility tree, as a screen reader does. Stops all it
+started. Usage: e2e_window.py PROGRAM
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = sys.argv[1]
+CAPTION = "Задание 3"
+
+
+def wait_for(what, predicate, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+def start_reporting(command, env=None):
+    """Starts a server that writes one line (its display or address) to a pipe."""
+    read_end, write_end = os.pipe()
+    args = [a.replace("{fd}", str(write_end)) for a in command]
+    process = subprocess.Popen(args, pass_fds=(write_end,), env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        line = pipe.readline().strip()
+    if not line:
+        process.kill()
+        raise RuntimeError(f"{command[0]} did not start")
+    return process, line
+
+
+class Session:
+    """The program running in this test's X server and accessibility tree."""
+
+    def __init__(self, env):
+        self.env = env
+        self.process = subprocess.Popen([PROGRAM], env=env)
+        self.frame = wait_for("the window in the accessibility tree", self.find_frame)
+
+    def find_frame(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the program ended at start with status {self.process.returncode}")
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.process.pid:
+                for window in app:
+                    if window is not None and window.name == CAPTION:
+                        return window
+        return None
+
+    def control(self, role):
+        return pyatspi.findDescendant(self.frame, lambda a: a is not None and a.getRole() == role)
+
+    def showing(self, role):
+        control = self.control(role)
+        return control is not None and control.getState().contains(pyatspi.STATE_SHOWING)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True)
+
+    def click(self, control):
+        x, y, width, height = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+    def input_text(self):
+        return self.control(pyatspi.ROLE_TEXT).queryText().getText(0, -1)
+
+    def type_line(self, line):
+        """Types line into the input box until it has arrived whole.
+
+        xdotool may drop the first non-ASCII characters while it remaps keys,
+        so what arrived is read back, and typed anew where it differs.
+        """
+        self.click(self.control(pyatspi.ROLE_TEXT))
+        for _ in range(3):
+            self.xdotool("key", "ctrl+a", "BackSpace")
+            self.xdotool("type", "--delay", "30", "--", line)
+            try:
+                wait_for("the typed line", lambda: self.input_text() == line, timeout=3)
+                return
+            except AssertionError:
+                pass
+        raise AssertionError(f"typed {line!r}, the input box holds {self.input_text()!r}")
+
+    def list_lines(self):
+        return [item.name for item in self.control(pyatspi.ROLE_LIST) if item is not None]
+
+    def close(self):
+        """Closes the window as the window manager does, and returns the exit status."""
+        window_id = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid),
+                                    "--name", CAPTION], env=self.env, check=True,
+                                   capture_output=True, text=True).stdout.split()[0]
+        display = Xlib.display.Display(self.env["DISPLAY"])
+        window = display.create_resource_object("window", int(window_id))
+        protocols = display.intern_atom("WM_PROTOCOLS")
+        message = Xlib.protocol.event.ClientMessage(
+            window=window, client_type=protocols,
+            data=(32, [display.intern_atom("WM_DELETE_WINDOW"), Xlib.X.CurrentTime, 0, 0, 0]))
+        window.send_event(message)
+        display.sync()
+        display.close()
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end when its window was closed") from None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def check_input_state(session):
+    check(session.control(pyatspi.ROLE_LABEL).name == "Введите строку:", "prompt in input state")
+    check(session.showing(pyatspi.ROLE_TEXT), "input box shown")
+    check(session.showing(pyatspi.ROLE_PUSH_BUTTON), "button shown")
+    check(not session.showing(pyatspi.ROLE_LIST), "list box hidden")
+
+
+def check_list_state(session, lines):
+    wait_for("the list state", lambda: session.control(pyatspi.ROLE_LABEL).name == "Список:")
+    check(not session.showing(pyatspi.ROLE_TEXT), "input box hidden")
+    check(not session.showing(pyatspi.ROLE_PUSH_BUTTON), "button hidden")
+    check(session.showing(pyatspi.ROLE_LIST), "list box shown")
+    shown = session.list_lines()
+    check(shown == lines, f"list lines {shown!r}, expected {lines!r}")
+
+
+def typed_line_shows(env, line, lines):
+    session = Session(env)
+    try:
+        check_input_state(session)
+        session.type_line(line)
+        button = session.control(pyatspi.ROLE_PUSH_BUTTON)
+        check(button.name == "ОК", "button caption")
+        session.click(button)
+        check_list_state(session, lines)
+        check(session.close() == 0, "exit status after closing in the list state")
+        print(f"ok: {line!r} shows {lines!r}")
+    finally:
+        session.stop()
+
+
+def closing_at_once_ends_cleanly(env):
+    session = Session(env)
+    try:
+        check_input_state(session)
+        check(session.close() == 0, "exit status after closing in the input state")
+        print("ok: closing in the input state ends the program")
+    finally:
+        session.stop()
+
+
+def main():
+    started = []
+    with tempfile.TemporaryDirectory() as runtime_dir:
+        os.chmod(runtime_dir, 0o700)
+        try:
+            xvfb, display_number = start_reporting(
+                ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+            started.append(xvfb)
+            env = dict(os.environ, DISPLAY=f":{display_number}", XDG_RUNTIME_DIR=runtime_dir,
+                       QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+            env.pop("WAYLAND_DISPLAY", None)
+            wait_for("the X server", lambda: subprocess.run(
+                ["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0)
+            bus, address = start_reporting(
+                ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env=env)
+            started.append(bus)
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
+            os.environ.update(env)
+
+            global pyatspi, Xlib
+            import pyatspi  # reads the session bus address when imported
+            import Xlib.display
+            import Xlib.protocol.event
+            import Xlib.X
+
+            typed_line_shows(env, "-5 Привет, мир! true $1F 007 «ОК» xbad 2147483648",
+                             ["-5", "Привет,", "мир!", "истина", "31", "7", "«ОК»", "2989",
+                              "2147483648"])
+            typed_line_shows(env, "   ", [])
+            closing_at_once_ends_cleanly(env)
+        finally:
+            for process in reversed(started):
+                process.terminate()
+                process.wait()
+
+
+if __name__ == "__main__":
+    main()
