@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     QApplication application(argc, argv);
+    // Lets a Wayland desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TYPED_LIST_APP_ID));
     TFormMain FormMain;
     FormMain.show();
     return application.exec();
