@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,27 @@ void clickOK(benchmark::State& state, const std::string& line) {
     }
 }
 
+// The list box's share of the click at 16384 words, without the list walk.
+void BM_ListBoxFill(benchmark::State& state) {
+    const QStringList lines(16384, QStringLiteral("a"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TFormMain>();
+        form->show();
+        auto* list = form->findChild<QListWidget*>("ListBoxOut");
+        state.ResumeTiming();
+
+        list->show();
+        for (const QString& line : lines)
+            list->addItem(line);
+        QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_ClickOneCharacterWords(benchmark::State& state) {
     clickOK(state, oneCharacterWords());
 }
@@ -48,6 +70,7 @@ void BM_ClickTypicalLine(benchmark::State& state) {
 BENCHMARK(BM_ClickOneCharacterWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickLongWords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClickTypicalLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListBoxFill)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,21 +2,37 @@
 
 #include "interpret/UInterpret.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QMargins>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QWindow>
 
 namespace {
 
 const QPoint outerPosition(282, 209);
 const QSize outerSize(663, 240);
+constexpr int listItemHeight = 13;
 
-// A font given by its character height in pixels; where the family is missing
-// the system's sans-serif stands in.
+// List rows of a fixed height, as the layout gives them, whatever the font.
+class FixedHeightRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), listItemHeight};
+    }
+};
+
+// A font given by its character height in pixels. Where the family is missing
+// the application's default font stands in: asking for the missing family
+// would send Qt through a costly fallback search at start-up.
 QFont pixelFont(const QString& family, int pixelHeight) {
-    QFont font(family);
+    QFont font = QApplication::font();
+    if (QFontDatabase::hasFamily(family))
+        font.setFamily(family);
     font.setPixelSize(pixelHeight);
-    font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
@@ -30,6 +46,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
     EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
+    ListBoxOut->setItemDelegate(new FixedHeightRows(ListBoxOut));
     setBackgroundRole(QPalette::Button);
     setPrompt(LabelPrompt->text());
     move(outerPosition);

@@ -71,8 +71,6 @@ smoke_run() {
 
 QT_QPA_PLATFORM=offscreen smoke_run "the unpacked program starts on the offscreen platform"
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -u "$displayfd" display_number
-DISPLAY=":$display_number" QT_QPA_PLATFORM=xcb smoke_run "the unpacked program shows its window in X"
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb
+QT_QPA_PLATFORM=xcb smoke_run "the unpacked program shows its window in X"
