@@ -174,8 +174,11 @@ def main():
     with tempfile.TemporaryDirectory() as runtime_dir:
         os.chmod(runtime_dir, 0o700)
         try:
+            # Without -noreset the server resets whenever its last client
+            # leaves, refusing connections for that moment.
             xvfb, display_number = start_reporting(
-                ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"])
+                ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", "1024x768x24",
+                 "-nolisten", "tcp"])
             started.append(xvfb)
             env = dict(os.environ, DISPLAY=f":{display_number}", XDG_RUNTIME_DIR=runtime_dir,
                        QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
