@@ -3,8 +3,9 @@
 
 Starts its own Xvfb and a private D-Bus session (the accessibility bus comes up
 on demand), types with xdotool, clicks with the mouse, and reads the window
-back through the accessibility tree, as a screen reader does. Stops all it
-started. Usage: e2e_window.py PROGRAM
+back through the accessibility tree, as a screen reader does; last, it brings
+up a window manager (openbox) to check where the framed window stands. Stops
+all it started. Usage: e2e_window.py PROGRAM
 """
 
 import os
@@ -98,13 +99,33 @@ class Session:
     def list_lines(self):
         return [item.name for item in self.control(pyatspi.ROLE_LIST) if item is not None]
 
-    def close(self):
-        """Closes the window as the window manager does, and returns the exit status."""
+    def x_window(self, display):
         window_id = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid),
                                     "--name", CAPTION], env=self.env, check=True,
                                    capture_output=True, text=True).stdout.split()[0]
+        return display.create_resource_object("window", int(window_id))
+
+    def outer_geometry(self):
+        """The window's frame as the window manager reports it: x, y, width, height."""
         display = Xlib.display.Display(self.env["DISPLAY"])
-        window = display.create_resource_object("window", int(window_id))
+        try:
+            window = self.x_window(display)
+            extents = window.get_full_property(display.intern_atom("_NET_FRAME_EXTENTS"),
+                                               Xlib.X.AnyPropertyType)
+            if extents is None:
+                return None
+            left, right, top, bottom = extents.value
+            origin = window.translate_coords(display.screen().root, 0, 0)
+            client = window.get_geometry()
+            return (-origin.x - left, -origin.y - top,
+                    client.width + left + right, client.height + top + bottom)
+        finally:
+            display.close()
+
+    def close(self):
+        """Closes the window as the window manager does, and returns the exit status."""
+        display = Xlib.display.Display(self.env["DISPLAY"])
+        window = self.x_window(display)
         protocols = display.intern_atom("WM_PROTOCOLS")
         message = Xlib.protocol.event.ClientMessage(
             window=window, client_type=protocols,
@@ -169,6 +190,35 @@ def closing_at_once_ends_cleanly(env):
         session.stop()
 
 
+def window_manager_running(env):
+    display = Xlib.display.Display(env["DISPLAY"])
+    try:
+        root = display.screen().root
+        return root.get_full_property(display.intern_atom("_NET_SUPPORTING_WM_CHECK"),
+                                      Xlib.X.AnyPropertyType) is not None
+    finally:
+        display.close()
+
+
+def framed_by_a_window_manager(env):
+    """Under a window manager the frame, not the client, is 663 x 240 at 282, 209."""
+    window_manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+    try:
+        wait_for("the window manager", lambda: window_manager_running(env))
+        session = Session(env)
+        try:
+            expected = (282, 209, 663, 240)
+            wait_for(f"the frame at {expected}", lambda: session.outer_geometry() == expected)
+            check(session.close() == 0, "exit status after closing the framed window")
+            print(f"ok: the framed window stands at {expected}")
+        finally:
+            session.stop()
+    finally:
+        window_manager.terminate()
+        window_manager.wait()
+
+
 def main():
     started = []
     with tempfile.TemporaryDirectory() as runtime_dir:
@@ -202,6 +252,7 @@ def main():
                               "2147483648"])
             typed_line_shows(env, "   ", [])
             closing_at_once_ends_cleanly(env)
+            framed_by_a_window_manager(env)
         finally:
             for process in reversed(started):
                 process.terminate()
