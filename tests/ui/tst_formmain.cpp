@@ -68,6 +68,7 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral(u"Задание 3"));
         verifyInputState();
         QVERIFY(edit->text().isEmpty());
+        QCOMPARE(edit->maxLength(), 32767);
         QCOMPARE(QApplication::focusWidget(), edit);
         QCOMPARE(button->text(), QStringLiteral(u"ОК"));
         QCOMPARE(label->buddy(), edit);
