@@ -15,17 +15,18 @@
 
 namespace {
 
-void clickOK(benchmark::State& state, const std::string& line) {
-    const QString text = QString::fromStdString(line);
+// Times act on a freshly shown window after an untimed prepare; building and
+// destroying the window is not timed either.
+template <class Prepare, class Act>
+void timeOnFreshForm(benchmark::State& state, Prepare prepare, Act act) {
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TFormMain>();
         form->show();
-        form->findChild<QLineEdit*>("EditInput")->setText(text);
-        auto* button = form->findChild<QPushButton*>("ButtonOK");
+        prepare(*form);
         state.ResumeTiming();
 
-        button->click();
+        act(*form);
         QCoreApplication::processEvents();
 
         state.PauseTiming();
@@ -34,25 +35,24 @@ void clickOK(benchmark::State& state, const std::string& line) {
     }
 }
 
+void clickOK(benchmark::State& state, const std::string& line) {
+    const QString text = QString::fromStdString(line);
+    timeOnFreshForm(
+        state, [&](TFormMain& form) { form.findChild<QLineEdit*>("EditInput")->setText(text); },
+        [](TFormMain& form) { form.findChild<QPushButton*>("ButtonOK")->click(); });
+}
+
 // The list box's share of the click at 16384 words, without the list walk.
 void BM_ListBoxFill(benchmark::State& state) {
     const QStringList lines(16384, QStringLiteral("a"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto form = std::make_unique<TFormMain>();
-        form->show();
-        auto* list = form->findChild<QListWidget*>("ListBoxOut");
-        state.ResumeTiming();
-
-        list->show();
-        for (const QString& line : lines)
-            list->addItem(line);
-        QCoreApplication::processEvents();
-
-        state.PauseTiming();
-        form.reset();
-        state.ResumeTiming();
-    }
+    timeOnFreshForm(
+        state, [](TFormMain&) {},
+        [&](TFormMain& form) {
+            auto* list = form.findChild<QListWidget*>("ListBoxOut");
+            list->show();
+            for (const QString& line : lines)
+                list->addItem(line);
+        });
 }
 
 void BM_ClickOneCharacterWords(benchmark::State& state) {
