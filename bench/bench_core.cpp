@@ -20,16 +20,6 @@ void parseAndDrain(benchmark::State& state, const std::string& line) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 
-void BM_OneCharacterWords(benchmark::State& state) {
-    parseAndDrain(state, oneCharacterWords());
-}
-void BM_LongWords(benchmark::State& state) {
-    parseAndDrain(state, longWords());
-}
-void BM_TypicalLine(benchmark::State& state) {
-    parseAndDrain(state, typicalLine());
-}
-
 // 64 words whose length grows: with the word count fixed the list walk is
 // constant, so the time must grow linearly with the line.
 void BM_GrowingWords(benchmark::State& state) {
@@ -44,9 +34,10 @@ void BM_GrowingWordCount(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OneCharacterWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongWords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TypicalLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parseAndDrain, OneCharacterWords, oneCharacterWords())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parseAndDrain, LongWords, longWords())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parseAndDrain, TypicalLine, typicalLine())->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GrowingWords)->RangeMultiplier(4)->Range(8, 2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GrowingWordCount)
     ->RangeMultiplier(4)

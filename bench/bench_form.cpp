@@ -55,21 +55,11 @@ void BM_ListBoxFill(benchmark::State& state) {
         });
 }
 
-void BM_ClickOneCharacterWords(benchmark::State& state) {
-    clickOK(state, oneCharacterWords());
-}
-void BM_ClickLongWords(benchmark::State& state) {
-    clickOK(state, longWords());
-}
-void BM_ClickTypicalLine(benchmark::State& state) {
-    clickOK(state, typicalLine());
-}
-
 } // namespace
 
-BENCHMARK(BM_ClickOneCharacterWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClickLongWords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClickTypicalLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(clickOK, OneCharacterWords, oneCharacterWords())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(clickOK, LongWords, longWords())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(clickOK, TypicalLine, typicalLine())->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListBoxFill)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
