@@ -1,9 +1,11 @@
 #include "UFormMain.h"
 
+#include "Utf8Text.h"
 #include "interpret/UInterpret.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMargins>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
@@ -36,6 +38,15 @@ QFont pixelFont(const QString& family, int pixelHeight) {
     return font;
 }
 
+constexpr QChar byteOrderMark(0xFEFF);
+constexpr quint32 byteOrderMarkKeysym = 0x1000000 | 0xFEFF;
+
+// Qt's X11 and Wayland keyboards decode a key's text from UTF-8 in a way that
+// drops U+FEFF, so the key for it arrives with no text at all.
+bool isLostByteOrderMark(const QKeyEvent& key) {
+    return key.text().isEmpty() && key.nativeVirtualKey() == byteOrderMarkKeysym;
+}
+
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
@@ -47,16 +58,26 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
     EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
     ListBoxOut->setItemDelegate(new FixedHeightRows(ListBoxOut));
+    EditInput->installEventFilter(this);
     setBackgroundRole(QPalette::Button);
     setPrompt(LabelPrompt->text());
     move(outerPosition);
     EditInput->setFocus();
 
-    connect(ButtonOK, &QPushButton::clicked, this, &TFormMain::ButtonOKClick);
+    // Single shot: one line per run, however the click comes.
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormMain::ButtonOKClick,
+            Qt::SingleShotConnection);
+    // Queued: the box must finish its own change before the line is mended.
+    connect(
+        EditInput, &QLineEdit::inputRejected, this, [this] { keepLineWhole(true); },
+        Qt::QueuedConnection);
+    connect(
+        EditInput, &QLineEdit::textChanged, this, [this] { keepLineWhole(false); },
+        Qt::QueuedConnection);
 }
 
 void TFormMain::ButtonOKClick() {
-    ParseLine(EditInput->text().toStdString());
+    ParseLine(ToUtf8(EditInput->text()));
     ShowList();
 }
 
@@ -64,6 +85,11 @@ void TFormMain::ShowList() {
     setPrompt(QStringLiteral(u"Список:"));
     EditInput->hide();
     ButtonOK->hide();
+    LabelCutNotice->hide();
+    // Hidden controls still answer accessibility tools; disabled ones offer
+    // no action and take no text.
+    EditInput->setEnabled(false);
+    ButtonOK->setEnabled(false);
     ListBoxOut->show();
     ListBoxOut->setFocus();
 
@@ -71,11 +97,49 @@ void TFormMain::ShowList() {
     TElem* elem = ElemList->First();
     while (elem != nullptr) {
         const std::string line = elem->ToStr();
-        ListBoxOut->addItem(QString::fromStdString(line));
+        ListBoxOut->addItem(FromUtf8(line));
         TElem* next = elem->GetNext();
         delete elem;
         elem = next;
     }
+    // With a current row the first navigation key moves from it, instead of
+    // only selecting the first row; the selection stays the user's.
+    if (ListBoxOut->count() > 0)
+        ListBoxOut->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
+// The box holds at most maxLength() UTF-16 units and cuts a longer insertion
+// there, which may split a character in two; the lone half is taken out
+// again, and the user is told that the line was cut.
+void TFormMain::keepLineWhole(bool inputWasRejected) {
+    if (!EditInput->isEnabled())
+        return;
+    const QString text = EditInput->text();
+    bool cut = inputWasRejected;
+    // An insertion is cut where it ends, at the cursor; a replaced text at its end.
+    for (const qsizetype at : {qsizetype(EditInput->cursorPosition()) - 1, text.size() - 1}) {
+        const bool splitHalf = at >= 0 && at < text.size() && text[at].isHighSurrogate() &&
+                               (at + 1 == text.size() || !text[at + 1].isLowSurrogate());
+        if (splitHalf) {
+            EditInput->setSelection(int(at), 1);
+            EditInput->del();
+            cut = true;
+            break;
+        }
+    }
+    if (cut)
+        showCutNotice(inputWasRejected);
+}
+
+void TFormMain::showCutNotice(bool announceAgain) {
+    if (LabelCutNotice->isVisible() && !announceAgain)
+        return;
+    LabelCutNotice->setText(
+        QStringLiteral(u"Строка обрезана: в поле помещается не больше %1 знаков.")
+            .arg(EditInput->maxLength()));
+    // Appearing is what makes a screen reader read an alert out.
+    LabelCutNotice->hide();
+    LabelCutNotice->show();
 }
 
 // The label sizes itself to its caption and keeps its left and top.
@@ -90,8 +154,13 @@ void TFormMain::showEvent(QShowEvent* event) {
         windowHandle()->installEventFilter(this);
 }
 
-// The frame is known only once the window manager has framed the mapped window.
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EditInput && event->type() == QEvent::KeyPress &&
+        isLostByteOrderMark(*static_cast<QKeyEvent*>(event))) {
+        EditInput->insert(QString(byteOrderMark));
+        return true;
+    }
+    // The frame is known only once the window manager has framed the mapped window.
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);

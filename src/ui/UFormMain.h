@@ -3,6 +3,7 @@
 // The program's one window. It opens in the input state (prompt, input box,
 // "ОК"); a click interprets the typed line and switches for good to the list
 // state, where every element of the list is shown as one line and released.
+// The switch happens once, whatever presses the button.
 //
 // The layout lives in UFormMain.ui. "ОК" is an auto-default button so that
 // Enter presses it while it has the focus; outside a dialog that never makes
@@ -27,5 +28,7 @@ protected:
 
 private:
     void setPrompt(const QString& text);
+    void keepLineWhole(bool inputWasRejected);
+    void showCutNotice(bool announceAgain);
     void fitOuterSizeToFrame();
 };

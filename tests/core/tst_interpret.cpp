@@ -17,6 +17,9 @@ private slots:
         QTest::newRow("minus zero") << QByteArray("-0") << 0;
         QTest::newRow("minus double zero") << QByteArray("-00") << 0;
         QTest::newRow("plus sign") << QByteArray("+5") << 5;
+        QTest::newRow("minus decimal") << QByteArray("-5") << -5;
+        QTest::newRow("minus decimal, several digits") << QByteArray("-1234567") << -1234567;
+        QTest::newRow("minus largest decimal") << QByteArray("-2147483647") << -INT_MAX;
         QTest::newRow("leading zeros 007") << QByteArray("007") << 7;
         QTest::newRow("leading zero 09") << QByteArray("09") << 9;
         QTest::newRow("many leading zeros") << QByteArray("000000000000000000000000000042") << 42;
@@ -29,6 +32,8 @@ private slots:
         QTest::newRow("hex prefix x") << QByteArray("x10") << 16;
         QTest::newRow("hex prefix X") << QByteArray("X10") << 16;
         QTest::newRow("hex zero") << QByteArray("0x0") << 0;
+        QTest::newRow("hex upper digits A to F") << QByteArray("$ABCDEF") << 0xABCDEF;
+        QTest::newRow("hex lower digits a to f") << QByteArray("0xabcdef") << 0xABCDEF;
         QTest::newRow("plus before hex") << QByteArray("+$7FFFFFFF") << INT_MAX;
         QTest::newRow("hex all ones is -1") << QByteArray("$FFFFFFFF") << -1;
         QTest::newRow("hex leading zero not counted") << QByteArray("$0FFFFFFFF") << -1;
@@ -61,6 +66,8 @@ private slots:
         QTest::newRow("out of range with zeros") << QByteArray("0002147483648");
         QTest::newRow("hex over 32 bits") << QByteArray("$100000000");
         QTest::newRow("hex far over 32 bits") << QByteArray("xFFFFFFFFFFFFFFFFFFFF");
+        QTest::newRow("hex 2^64 would wrap to 0") << QByteArray("$10000000000000000");
+        QTest::newRow("hex 2^64 + 5 would wrap to 5") << QByteArray("x10000000000000005");
         QTest::newRow("prefix $ alone") << QByteArray("$");
         QTest::newRow("prefix x alone") << QByteArray("x");
         QTest::newRow("prefix 0x alone") << QByteArray("0x");

@@ -99,11 +99,13 @@ class Session:
     def list_lines(self):
         return [item.name for item in self.control(pyatspi.ROLE_LIST) if item is not None]
 
+    def x_window_id(self):
+        return int(subprocess.run(["xdotool", "search", "--pid", str(self.process.pid),
+                                   "--name", CAPTION], env=self.env, check=True,
+                                  capture_output=True, text=True).stdout.split()[0])
+
     def x_window(self, display):
-        window_id = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid),
-                                    "--name", CAPTION], env=self.env, check=True,
-                                   capture_output=True, text=True).stdout.split()[0]
-        return display.create_resource_object("window", int(window_id))
+        return display.create_resource_object("window", self.x_window_id())
 
     def outer_geometry(self):
         """The window's frame as the window manager reports it: x, y, width, height."""
@@ -161,6 +163,8 @@ def check_list_state(session, lines):
     check(not session.showing(pyatspi.ROLE_TEXT), "input box hidden")
     check(not session.showing(pyatspi.ROLE_PUSH_BUTTON), "button hidden")
     check(session.showing(pyatspi.ROLE_LIST), "list box shown")
+    list_name = session.control(pyatspi.ROLE_LIST).name
+    check(list_name == "Список", f"list box named {list_name!r}")
     shown = session.list_lines()
     check(shown == lines, f"list lines {shown!r}, expected {lines!r}")
 
@@ -176,6 +180,40 @@ def typed_line_shows(env, line, lines):
         check_list_state(session, lines)
         check(session.close() == 0, "exit status after closing in the list state")
         print(f"ok: {line!r} shows {lines!r}")
+    finally:
+        session.stop()
+
+
+def switch_is_final_and_keys_navigate(env):
+    """Nothing presses «ОК» again once the list shows; the first End reaches the end."""
+    line = "1 \ufeff7 a \ufeff b x \ufefffalse 😀 \u202eabc\u202c e\u0301 x\u200dy"
+    lines = ["1", "\ufeff7", "a", "\ufeff", "b", "x", "\ufefffalse", "😀", "\u202eabc\u202c",
+             "e\u0301", "x\u200dy"]
+    session = Session(env)
+    try:
+        session.type_line(line)
+        button = session.control(pyatspi.ROLE_PUSH_BUTTON)
+        session.click(button)
+        check_list_state(session, lines)
+
+        action = button.queryAction()
+        check(action.nActions == 0,
+              f"the hidden button offers {[action.getName(i) for i in range(action.nActions)]}")
+        try:
+            session.control(pyatspi.ROLE_TEXT).queryEditableText().setTextContents("9 9")
+        except NotImplementedError:
+            pass
+        session.xdotool("key", "Return", "space", "KP_Enter")
+        time.sleep(0.3)
+        check(session.list_lines() == lines, "the list changed after the switch")
+
+        session.xdotool("key", "End")
+        selected = wait_for("a selected row", lambda: [
+            item.name for item in session.control(pyatspi.ROLE_LIST)
+            if item is not None and item.getState().contains(pyatspi.STATE_SELECTED)])
+        check(selected == [lines[-1]], f"End selected {selected!r}")
+        check(session.close() == 0, "exit status after closing in the list state")
+        print("ok: odd code points kept, the switch is final, End goes to the last row")
     finally:
         session.stop()
 
@@ -200,8 +238,32 @@ def window_manager_running(env):
         display.close()
 
 
+def client_geometry(session):
+    display = Xlib.display.Display(session.env["DISPLAY"])
+    try:
+        window = session.x_window(display)
+        origin = window.translate_coords(display.screen().root, 0, 0)
+        size = window.get_geometry()
+        return (-origin.x, -origin.y, size.width, size.height)
+    finally:
+        display.close()
+
+
+def unframed_without_a_window_manager(env):
+    """With no window manager (as over VNC) the client stands at the place given."""
+    session = Session(env)
+    try:
+        expected = (282, 209, 647, 201)
+        wait_for(f"the window at {expected}", lambda: client_geometry(session) == expected)
+        check(session.close() == 0, "exit status after closing the unframed window")
+        print(f"ok: with no window manager the window stands at {expected}")
+    finally:
+        session.stop()
+
+
 def framed_by_a_window_manager(env):
-    """Under a window manager the frame, not the client, is 663 x 240 at 282, 209."""
+    """Under a window manager the frame, not the client, is 663 x 240 at 282, 209,
+    and a size the user gives the window stays when it is shown again."""
     window_manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL)
     try:
@@ -210,8 +272,18 @@ def framed_by_a_window_manager(env):
         try:
             expected = (282, 209, 663, 240)
             wait_for(f"the frame at {expected}", lambda: session.outer_geometry() == expected)
-            check(session.close() == 0, "exit status after closing the framed window")
             print(f"ok: the framed window stands at {expected}")
+
+            window = str(session.x_window_id())
+            session.xdotool("windowsize", window, "800", "400")
+            wait_for("the user's size", lambda: client_geometry(session)[2:] == (800, 400))
+            session.xdotool("windowminimize", "--sync", window)
+            session.xdotool("windowactivate", "--sync", window)
+            time.sleep(0.5)
+            size = client_geometry(session)[2:]
+            check(size == (800, 400), f"shown again, the window snapped back to {size}")
+            print("ok: the user's size stays when the window is shown again")
+            check(session.close() == 0, "exit status after closing the framed window")
         finally:
             session.stop()
     finally:
@@ -251,7 +323,9 @@ def main():
                              ["-5", "Привет,", "мир!", "истина", "31", "7", "«ОК»", "2989",
                               "2147483648"])
             typed_line_shows(env, "   ", [])
+            switch_is_final_and_keys_navigate(env)
             closing_at_once_ends_cleanly(env)
+            unframed_without_a_window_manager(env)
             framed_by_a_window_manager(env)
         finally:
             for process in reversed(started):

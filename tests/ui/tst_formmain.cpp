@@ -2,6 +2,9 @@
 #include "UFormMain.h"
 #include "interpret/UInterpret.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,11 +23,17 @@ private:
     QLineEdit* edit = nullptr;
     QPushButton* button = nullptr;
     QListWidget* list = nullptr;
+    QLabel* cutNotice = nullptr;
 
-    // QTest::keyClicks takes Latin-1 only; this types any text, key by key.
+    // QTest::keyClicks takes Latin-1 only; this types any text, a key for each
+    // character, astral ones included.
     static void typeText(QWidget* widget, const QString& text) {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype units = text[i].isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units),
+                                Qt::NoModifier);
+            i += units - 1;
+        }
     }
 
     QStringList listLines() const {
@@ -46,7 +55,29 @@ private:
         QVERIFY(!edit->isVisible());
         QVERIFY(!button->isVisible());
         QVERIFY(list->isVisible());
+        QVERIFY(!cutNotice->isVisible());
         QCOMPARE(listLines(), lines);
+        // Focus on a hidden control would let Enter or Space reach it.
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+                 QStringLiteral(u"Список"));
+    }
+
+    // Pastes text into the input box with the keyboard, as a user does.
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    static bool hasSplitCharacter(const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() &&
+                (i + 1 == text.size() || !text[i + 1].isLowSurrogate()))
+                return true;
+            if (text[i].isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate()))
+                return true;
+        }
+        return false;
     }
 
 private slots:
@@ -56,7 +87,8 @@ private slots:
         edit = form->findChild<QLineEdit*>("EditInput");
         button = form->findChild<QPushButton*>("ButtonOK");
         list = form->findChild<QListWidget*>("ListBoxOut");
-        QVERIFY(label && edit && button && list);
+        cutNotice = form->findChild<QLabel*>("LabelCutNotice");
+        QVERIFY(label && edit && button && list && cutNotice);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
@@ -119,6 +151,16 @@ private slots:
             << "  12 abc true  $1F " << QStringList{"12", "abc", u"истина"_qs, "31"};
         QTest::newRow("values, not typed forms")
             << "007 $FF xbad -0 2147483648" << QStringList{"7", "255", "2989", "0", "2147483648"};
+        QTest::newRow("byte-order mark starting words")
+            << u"1 \uFEFF7 a \uFEFF b x \uFEFFfalse"_qs
+            << QStringList{"1", u"\uFEFF7"_qs, "a", u"\uFEFF"_qs, "b", "x", u"\uFEFFfalse"_qs};
+        QTest::newRow("zero-width, bidi and combining marks")
+            << u"\u200Btrue\u200D \u202Eabc\u202C \u200F5 e\u0301 \u2066x\u2069"_qs
+            << QStringList{u"\u200Btrue\u200D"_qs, u"\u202Eabc\u202C"_qs, u"\u200F5"_qs,
+                           u"e\u0301"_qs, u"\u2066x\u2069"_qs};
+        QTest::newRow("astral characters and no-break space")
+            << u"😀 𝟙𝟚 a\u00A0b \U0010FFFF"_qs
+            << QStringList{u"😀"_qs, u"𝟙𝟚"_qs, u"a\u00A0b"_qs, u"\U0010FFFF"_qs};
         QTest::newRow("cyrillic and punctuation")
             << u"Привет, мир! «ОК» — 5;"_qs
             << QStringList{u"Привет,"_qs, u"мир!"_qs, u"«ОК»"_qs, u"—"_qs, "5;"};
@@ -130,6 +172,8 @@ private slots:
         QCOMPARE(edit->text(), typed);
         QTest::mouseClick(button, Qt::LeftButton);
         verifyListState(lines);
+        // The line reaches the interpretation as typed, byte for byte.
+        QCOMPARE(QByteArray::fromStdString(InputLine), typed.trimmed().toUtf8() + ' ');
         for (int row = 0; row < list->count(); ++row)
             QCOMPARE(list->visualItemRect(list->item(row)).height(), 13);
     }
@@ -163,10 +207,111 @@ private slots:
     }
 
     void listStateHasNoWayBack() {
+        QTest::keyClicks(edit, "1 2 3");
         QTest::mouseClick(button, Qt::LeftButton);
-        QTest::keyClick(list, Qt::Key_Return);
-        QTest::keyClick(list, Qt::Key_Tab);
-        verifyListState({});
+        verifyListState({"1", "2", "3"});
+
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab,
+                                  Qt::Key_Backtab, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        button->click();
+        button->animateClick();
+        emit button->clicked(); // as a script or test harness would
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        // What accessibility tools see of the hidden controls offers nothing.
+        QAccessibleInterface* pressable = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(pressable->actionInterface()->actionNames().isEmpty());
+        pressable->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(QAccessible::queryAccessibleInterface(edit)->state().disabled);
+
+        QTest::qWait(200); // animateClick releases after 100 ms
+        verifyListState({"1", "2", "3"});
+    }
+
+    void dragOffTheButtonCancelsTheClick() {
+        QTest::keyClicks(edit, "1");
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseMove(button, QPoint(-20, -20));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+        verifyInputState();
+    }
+
+    void firstNavigationKeyMovesFromTheFirstRow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");
+        QTest::newRow("Down") << int(Qt::Key_Down) << 1;
+        QTest::newRow("End") << int(Qt::Key_End) << 9;
+        QTest::newRow("PgDn") << int(Qt::Key_PageDown) << 6;
+    }
+    void firstNavigationKeyMovesFromTheFirstRow() {
+        QFETCH(int, key);
+        QFETCH(int, row);
+        QTest::keyClicks(edit, "0 1 2 3 4 5 6 7 8 9");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(list->selectedItems().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(list->currentRow(), row);
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>{list->item(row)});
+    }
+
+    // The X11 and Wayland keyboards hand this key over with no text.
+    void byteOrderMarkKeyIsTyped() {
+        QTest::keyClicks(edit, "1 ");
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 0, 0x100FEFF, 0);
+        QApplication::sendEvent(edit, &key);
+        QTest::keyClicks(edit, "7");
+        QCOMPARE(edit->text(), u"1 \uFEFF7"_qs);
+    }
+
+    void pasteOverTheLimitIsCutWholeAndTold_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        const int limit = 32767;
+        const QString smiley = u"😀"_qs;
+        QTest::newRow("plain text cut")
+            << QString() << 0 << QString(limit + 10, 'a') << QString(limit, 'a');
+        QTest::newRow("character split at the limit")
+            << QString() << 0 << QString(limit - 1, 'a') + smiley + "b" << QString(limit - 1, 'a');
+        QTest::newRow("astral characters cut between them")
+            << QString() << 0 << smiley.repeated(limit) << smiley.repeated(limit / 2);
+        QTest::newRow("pasted between two letters")
+            << "xy" << 1 << QString(limit - 3, 'a') + smiley << "x" + QString(limit - 3, 'a') + "y";
+    }
+    void pasteOverTheLimitIsCutWholeAndTold() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        typeText(edit, before);
+        edit->setCursorPosition(cursor);
+        paste(pasted);
+        QTRY_VERIFY(cutNotice->isVisible());
+        QCOMPARE(edit->text().size(), after.size());
+        QCOMPARE(edit->text(), after);
+        QVERIFY(!hasSplitCharacter(edit->text()));
+        QCOMPARE(QApplication::focusWidget(), edit);
+
+        QCOMPARE(cutNotice->text(),
+                 QStringLiteral(u"Строка обрезана: в поле помещается не больше 32767 знаков."));
+        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(cutNotice);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), cutNotice->text());
+        verifyInputState();
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!cutNotice->isVisible());
+        QVERIFY(!hasSplitCharacter(listLines().join(' ')));
+    }
+
+    void pasteWithinTheLimitIsWholeAndUntold() {
+        const QString pasted = QString(32765, 'a') + u"😀"_qs; // exactly the limit
+        paste(pasted);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), pasted);
+        QVERIFY(!cutNotice->isVisible());
     }
 
     void showListReleasesEveryElementOnce() {
