@@ -3,6 +3,8 @@
 #include "UFormMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
     startGuard.reset();
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TYPED_LIST_APP_ID));
+    // X11 panels and task switchers take the icon from the window itself.
+    QIcon icon;
+    for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList())
+        icon.addFile(size.filePath());
+    QApplication::setWindowIcon(icon);
     TFormMain FormMain;
     FormMain.show();
     return application.exec();

@@ -1,21 +1,31 @@
 #!/usr/bin/python3
-"""Uses the built program as a person would, in a real X server.
+"""Uses the built program as a person would, in a real X server or Wayland
+compositor.
 
-Starts its own Xvfb and a private D-Bus session (the accessibility bus comes up
-on demand), types with xdotool, clicks with the mouse, and reads the window
-back through the accessibility tree, as a screen reader does; last, it brings
-up a window manager (openbox) to check where the framed window stands. Stops
-all it started. Usage: e2e_window.py PROGRAM
+On X11 it starts its own Xvfb and a private D-Bus session (the accessibility
+bus comes up on demand), types with xdotool, clicks with the mouse, and reads
+the window back through the accessibility tree, as a screen reader does; it
+checks what the desktop reads off the window (class and icon), and last brings
+up a window manager (openbox) to check where the framed window stands. On
+Wayland (a headless weston) it drives the window through the accessibility
+tree alone, as assistive tools do there. Stops all it started.
+Usage: e2e_window.py PROGRAM [--wayland]
 """
 
 import os
+import re
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 PROGRAM = sys.argv[1]
+WAYLAND = "--wayland" in sys.argv[2:]
 CAPTION = "Задание 3"
+APP_ID = "org.typedlist.TypedList"
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
+                             f"{APP_ID}.desktop")
 
 
 def wait_for(what, predicate, timeout=15.0):
@@ -47,9 +57,9 @@ def start_reporting(command, env=None):
 class Session:
     """The program running in this test's X server and accessibility tree."""
 
-    def __init__(self, env):
+    def __init__(self, env, stderr=None):
         self.env = env
-        self.process = subprocess.Popen([PROGRAM], env=env)
+        self.process = subprocess.Popen([PROGRAM], env=env, stderr=stderr)
         self.frame = wait_for("the window in the accessibility tree", self.find_frame)
 
     def find_frame(self):
@@ -123,6 +133,17 @@ class Session:
                     client.width + left + right, client.height + top + bottom)
         finally:
             display.close()
+
+    def type_by_accessibility(self, line):
+        """Puts line into the input box the way assistive tools do."""
+        self.control(pyatspi.ROLE_TEXT).queryEditableText().setTextContents(line)
+        wait_for("the line in the input box", lambda: self.input_text() == line, timeout=3)
+
+    def press_by_accessibility(self, control):
+        action = control.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        check("Press" in names, f"the button offers {names}")
+        action.doAction(names.index("Press"))
 
     def close(self):
         """Closes the window as the window manager does, and returns the exit status."""
@@ -218,6 +239,77 @@ def switch_is_final_and_keys_navigate(env):
         session.stop()
 
 
+def desktop_entry_value(key):
+    with open(DESKTOP_ENTRY, encoding="utf-8") as entry:
+        for line in entry:
+            if line.startswith(f"{key}="):
+                return line.strip().split("=", 1)[1]
+    return None
+
+
+def icon_sizes(session):
+    """The sizes of the images in the window's _NET_WM_ICON."""
+    display = Xlib.display.Display(session.env["DISPLAY"])
+    try:
+        window = session.x_window(display)
+        icon = window.get_full_property(display.intern_atom("_NET_WM_ICON"),
+                                        Xlib.X.AnyPropertyType, sizehint=1 << 20)
+        values = list(icon.value) if icon is not None else []
+    finally:
+        display.close()
+    sizes = []
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        sizes.append((width, height))
+        values = values[2 + width * height:]
+    return sizes
+
+
+def window_known_to_the_desktop(env):
+    """The window's class matches its menu entry, and it carries its own icon."""
+    session = Session(env)
+    try:
+        window = str(session.x_window_id())
+        wm_class = subprocess.run(["xprop", "-id", window, "WM_CLASS"], env=env, check=True,
+                                  capture_output=True, text=True).stdout
+        classes = re.findall(r'"([^"]*)"', wm_class)
+        startup_class = desktop_entry_value("StartupWMClass")
+        check(startup_class in classes,
+              f"WM_CLASS {classes} does not match StartupWMClass={startup_class}")
+        sizes = icon_sizes(session)
+        for size in (16, 24, 32, 48):
+            check((size, size) in sizes, f"_NET_WM_ICON has no {size} px image: {sizes}")
+        check(session.close() == 0, "exit status after closing")
+        print(f"ok: WM_CLASS {classes} matches the menu entry; icon sizes {sizes}")
+    finally:
+        session.stop()
+
+
+def wayland_session(env):
+    """On Wayland: typed and pressed through the accessibility tree, read back
+    there, with the app id that ties the window to its menu entry."""
+    line = "12 abc true  $1F \ufeff7 😀"
+    lines = ["12", "abc", "истина", "31", "\ufeff7", "😀"]
+    with tempfile.TemporaryFile(mode="w+") as log:
+        session = Session(dict(env, WAYLAND_DEBUG="client"), stderr=log)
+        try:
+            check_input_state(session)
+            session.type_by_accessibility(line)
+            session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+            check_list_state(session, lines)
+            button = session.control(pyatspi.ROLE_PUSH_BUTTON)
+            check(button.queryAction().nActions == 0, "the hidden button still offers actions")
+            print(f"ok: on Wayland {line!r} shows {lines!r}")
+        finally:
+            session.process.send_signal(signal.SIGTERM)
+            session.stop()
+        log.seek(0)
+        app_ids = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log.read())
+    check(app_ids == [APP_ID], f"the window's app id is {app_ids}, expected {APP_ID}")
+    check(desktop_entry_value("Icon") == APP_ID, "the entry's icon is named by the app id")
+    print(f"ok: on Wayland the window's app id is {APP_ID}")
+
+
 def closing_at_once_ends_cleanly(env):
     session = Session(env)
     try:
@@ -291,22 +383,46 @@ def framed_by_a_window_manager(env):
         window_manager.wait()
 
 
+def start_x11(runtime_dir, started):
+    # Without -noreset the server resets whenever its last client leaves,
+    # refusing connections for that moment.
+    xvfb, display_number = start_reporting(
+        ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", "1024x768x24",
+         "-nolisten", "tcp"])
+    started.append(xvfb)
+    env = dict(os.environ, DISPLAY=f":{display_number}", XDG_RUNTIME_DIR=runtime_dir,
+               QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("WAYLAND_DISPLAY", None)
+    wait_for("the X server", lambda: subprocess.run(
+        ["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0)
+    return env
+
+
+def start_wayland(runtime_dir, started):
+    socket = f"typed-list-test-{os.getpid()}"
+    env = dict(os.environ, WAYLAND_DISPLAY=socket, XDG_RUNTIME_DIR=runtime_dir,
+               QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("DISPLAY", None)
+    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--use-pixman",
+                               f"--socket={socket}", "--idle-time=0"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started.append(weston)
+
+    def listening():
+        if weston.poll() is not None:
+            raise RuntimeError(f"weston ended at start with status {weston.returncode}")
+        return os.path.exists(os.path.join(runtime_dir, socket))
+
+    wait_for("the Wayland compositor", listening)
+    return env
+
+
 def main():
     started = []
     with tempfile.TemporaryDirectory() as runtime_dir:
         os.chmod(runtime_dir, 0o700)
         try:
-            # Without -noreset the server resets whenever its last client
-            # leaves, refusing connections for that moment.
-            xvfb, display_number = start_reporting(
-                ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp"])
-            started.append(xvfb)
-            env = dict(os.environ, DISPLAY=f":{display_number}", XDG_RUNTIME_DIR=runtime_dir,
-                       QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-            env.pop("WAYLAND_DISPLAY", None)
-            wait_for("the X server", lambda: subprocess.run(
-                ["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0)
+            env = (start_wayland if WAYLAND else start_x11)(runtime_dir, started)
             bus, address = start_reporting(
                 ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"], env=env)
             started.append(bus)
@@ -319,12 +435,16 @@ def main():
             import Xlib.protocol.event
             import Xlib.X
 
+            if WAYLAND:
+                wayland_session(env)
+                return
             typed_line_shows(env, "-5 Привет, мир! true $1F 007 «ОК» xbad 2147483648",
                              ["-5", "Привет,", "мир!", "истина", "31", "7", "«ОК»", "2989",
                               "2147483648"])
             typed_line_shows(env, "   ", [])
             switch_is_final_and_keys_navigate(env)
             closing_at_once_ends_cleanly(env)
+            window_known_to_the_desktop(env)
             unframed_without_a_window_manager(env)
             framed_by_a_window_manager(env)
         finally:

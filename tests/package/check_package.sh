@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Checks the program as users get it: installs into a temporary DESTDIR and
-# validates the desktop files there, builds the Debian package and checks its
-# contents and dependencies, then starts the unpacked program for a smoke run.
-# Usage: check_package.sh BUILD_DIR APP_ID
+# Checks the program as users get it: makes the release build as scripts/run
+# does, installs it into a temporary DESTDIR and validates the desktop files
+# there, builds the Debian package and checks its contents, dependencies,
+# lintian's verdict and the binary's hardening, then starts the unpacked
+# program for a smoke run.
+# Usage: check_package.sh SOURCE_DIR APP_ID
 set -euo pipefail
-build=$1
+source_dir=$1
 app_id=$2
 
 work=$(mktemp -d)
@@ -16,12 +18,21 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+"$source_dir/scripts/build-release" >"$work/build.log" 2>&1 || fail "release build: $(cat "$work/build.log")"
+build=$source_dir/build/release
+
 installed=(
     usr/bin/typed-list
     "usr/share/applications/$app_id.desktop"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "usr/share/metainfo/$app_id.metainfo.xml"
+    usr/share/man/man1/typed-list.1.gz
+    usr/share/doc/typed-list/copyright
+    usr/share/doc/typed-list/changelog.gz
 )
+for size in 16 24 32 48; do
+    installed+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
+done
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 for file in "${installed[@]}"; do
@@ -30,6 +41,13 @@ done
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
     fail "$(appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml")"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" \
+    "$work/root/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not release $version"
+zcat "$work/root/usr/share/doc/typed-list/changelog.gz" | head -n 1 | grep -qF "typed-list ($version)" ||
+    fail "the changelog does not start at $version"
+man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$work/root/usr/share/man/man1/typed-list.1.gz" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
 echo "ok: the installed files stand where the conventions put them, and validate"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
@@ -47,8 +65,32 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-pl
 done
 echo "ok: $(basename "$deb") holds the files and depends on: $depends"
 
+# No error or warning. Of the informational tags, binary-has-unneeded-section
+# (.comment) remains: CPack strips with plain strip, which keeps the
+# compiler's identification section.
+lintian --info --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+    fail "lintian: $(cat "$work/lintian")"
+unexpected=$(grep -E '^[EWI]:' "$work/lintian" | grep -v 'binary-has-unneeded-section .comment' || true)
+[ -z "$unexpected" ] || fail "lintian has new tags: $unexpected"
+echo "ok: lintian finds no error, warning or unexplained tag"
+
 dpkg-deb -x "$deb" "$work/unpacked"
 program="$work/unpacked/usr/bin/typed-list"
+
+# Built as Debian builds binaries: dpkg-buildflags' hardening, no run path.
+dynamic=$(readelf --dynamic "$program")
+! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "the binary has a run path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
+grep -qE 'FLAGS_1.*PIE' <<<"$dynamic" || fail "the binary is not position independent"
+grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the binary is not linked with -z now"
+readelf --program-headers "$program" | grep -q GNU_RELRO || fail "the binary is not linked with -z relro"
+symbols=$(readelf --dyn-syms --wide "$program")
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "the binary has no stack protector"
+grep -E '__[a-z]+_chk' <<<"$symbols" | grep -qv '__stack_chk' || fail "the binary has no fortified calls"
+flags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
+for flag in -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security -fstack-protector-strong; do
+    grep -qF -- "$flag" <<<"$flags" || fail "the release build lacks $flag: $flags"
+done
+echo "ok: the packaged binary is hardened (PIE, relro, now, stack protector, fortify) and has no run path"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
