@@ -86,9 +86,10 @@ void TFormMain::ShowList() {
     EditInput->hide();
     ButtonOK->hide();
     LabelCutNotice->hide();
-    // Hidden controls still answer accessibility tools; disabled ones offer
-    // no action and take no text.
+    // Hidden controls still answer accessibility tools: disabled, the button
+    // offers no action; read-only, the box is shown as taking no text.
     EditInput->setEnabled(false);
+    EditInput->setReadOnly(true);
     ButtonOK->setEnabled(false);
     ListBoxOut->show();
     ListBoxOut->setFocus();

@@ -223,7 +223,12 @@ private slots:
         QAccessibleInterface* pressable = QAccessible::queryAccessibleInterface(button);
         QVERIFY(pressable->actionInterface()->actionNames().isEmpty());
         pressable->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(QAccessible::queryAccessibleInterface(edit)->state().disabled);
+        QAccessibleInterface* editable = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(editable->state().disabled);
+        QVERIFY(editable->state().readOnly);
+        // Qt's accessible line edit replaces text even when read-only; the
+        // list must not care.
+        editable->editableTextInterface()->replaceText(0, 5, QStringLiteral("9 9"));
 
         QTest::qWait(200); // animateClick releases after 100 ms
         verifyListState({"1", "2", "3"});
