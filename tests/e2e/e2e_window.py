@@ -20,23 +20,14 @@ import sys
 import tempfile
 import time
 
+from checks import check, wait_for
+
 PROGRAM = sys.argv[1]
 WAYLAND = "--wayland" in sys.argv[2:]
 CAPTION = "Задание 3"
 APP_ID = "org.typedlist.TypedList"
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
                              f"{APP_ID}.desktop")
-
-
-def wait_for(what, predicate, timeout=15.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
 
 
 def start_reporting(command, env=None):
@@ -165,11 +156,6 @@ class Session:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def check_input_state(session):

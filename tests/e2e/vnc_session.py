@@ -13,26 +13,12 @@ import subprocess
 import sys
 import time
 
+from checks import check, wait_for
+
 import Xlib.display
 import Xlib.X
 
 SCRIPT, PROGRAM = sys.argv[1:3]
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def wait_for(what, predicate, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
 
 
 def read_banner(session):
