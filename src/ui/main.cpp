@@ -33,9 +33,12 @@ int main(int argc, char** argv) {
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TYPED_LIST_APP_ID));
     // X11 panels and task switchers take the icon from the window itself.
+    // Each image is named by its size, which spares reading it at start.
     QIcon icon;
-    for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList())
-        icon.addFile(size.filePath());
+    for (const QFileInfo& image : QDir(QStringLiteral(":/icons")).entryInfoList()) {
+        const int size = image.baseName().toInt();
+        icon.addFile(image.filePath(), QSize(size, size));
+    }
     QApplication::setWindowIcon(icon);
     TFormMain FormMain;
     FormMain.show();

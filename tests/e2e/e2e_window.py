@@ -296,6 +296,24 @@ def wayland_session(env):
     print(f"ok: on Wayland the window's app id is {APP_ID}")
 
 
+def cut_line_is_announced(env):
+    """A line over the box's limit is cut whole, and an alert says so."""
+    session = Session(env)
+    try:
+        session.control(pyatspi.ROLE_TEXT).queryEditableText().setTextContents("😀" * 20000)
+        alert = wait_for("the alert", lambda: pyatspi.findDescendant(
+            session.frame, lambda a: a is not None and a.getRole() == pyatspi.ROLE_ALERT and
+            a.getState().contains(pyatspi.STATE_SHOWING)))
+        told = alert.name
+        check(told.startswith("Строка обрезана"), f"the alert says {told!r}")
+        kept = session.input_text()
+        check(kept == "😀" * 16383, f"the box holds {len(kept)} characters, not whole ones")
+        check(session.close() == 0, "exit status after closing")
+        print(f"ok: a cut line is told by an alert: {told!r}")
+    finally:
+        session.stop()
+
+
 def closing_at_once_ends_cleanly(env):
     session = Session(env)
     try:
@@ -429,6 +447,7 @@ def main():
                               "2147483648"])
             typed_line_shows(env, "   ", [])
             switch_is_final_and_keys_navigate(env)
+            cut_line_is_announced(env)
             closing_at_once_ends_cleanly(env)
             window_known_to_the_desktop(env)
             unframed_without_a_window_manager(env)
