@@ -50,7 +50,8 @@ man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$work/root/usr/share/man/ma
 [ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
 echo "ok: the installed files stand where the conventions put them, and validate"
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null
+cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$work/cpack.log")"
 debs=("$work"/deb/typed-list_*.deb)
 [ -f "${debs[0]}" ] || fail "no package built"
 deb=${debs[0]}
