@@ -22,15 +22,29 @@ std::string quoted(const std::string& text) {
     return '"' + text + '"';
 }
 
-// What went wrong, said once: the first message Qt gave names the cause; the
-// rest only follow from it.
+bool namesWaylandDisplay(const HeldMessage& message) {
+    return message.text.contains(QLatin1String("wl_display"));
+}
+
+// The first message of Qt's platform layer names the cause (the Wayland
+// plugin's comes uncategorised); the rest only follow from it. Other messages
+// (Qt's note on a locale that is not UTF-8, say) may come first and say
+// nothing of the display.
+const HeldMessage* platformCause() {
+    for (const HeldMessage& message : heldMessages)
+        if (message.category.starts_with("qt.qpa") || namesWaylandDisplay(message))
+            return &message;
+    return nullptr;
+}
+
+// What went wrong, said once.
 std::string failureLine(const QString& fatalText) {
-    const HeldMessage* cause = heldMessages.empty() ? nullptr : &heldMessages.front();
+    const HeldMessage* cause = platformCause();
     const std::string reason =
         (cause != nullptr ? cause->text : fatalText.section('\n', 0, 0)).trimmed().toStdString();
     if (cause != nullptr && cause->category == "qt.qpa.xcb")
         return "cannot open the X11 display " + quoted(guardedOptions.xDisplay) + ": " + reason;
-    if (cause != nullptr && cause->text.contains(QLatin1String("wl_display")))
+    if (cause != nullptr && namesWaylandDisplay(*cause))
         return "cannot open the Wayland display " + quoted(WaylandDisplayName(guardedOptions)) +
                ": " + reason;
     return "cannot start the window system: " + reason;

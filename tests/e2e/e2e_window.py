@@ -290,7 +290,7 @@ def wayland_session(env):
             session.process.send_signal(signal.SIGTERM)
             session.stop()
         log.seek(0)
-        app_ids = re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', log.read())
+        app_ids = re.findall(r'xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\)', log.read())
     check(app_ids == [APP_ID], f"the window's app id is {app_ids}, expected {APP_ID}")
     check(desktop_entry_value("Icon") == APP_ID, "the entry's icon is named by the app id")
     print(f"ok: on Wayland the window's app id is {APP_ID}")

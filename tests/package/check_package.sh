@@ -18,8 +18,11 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$source_dir/scripts/build-release" >"$work/build.log" 2>&1 || fail "release build: $(cat "$work/build.log")"
-build=$source_dir/build/release
+# A build folder of its own: installing from build/release would overwrite the
+# install manifest that a user's own install left there.
+build=$source_dir/build/package
+"$source_dir/scripts/build-release" "$build" >"$work/build.log" 2>&1 ||
+    fail "release build: $(cat "$work/build.log")"
 
 installed=(
     usr/bin/typed-list
@@ -61,7 +64,13 @@ for file in "${installed[@]}"; do
 done
 depends=$(dpkg-deb --field "$deb" Depends)
 depended_names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+# The Qt libraries' package names change between releases (libqt6core6t64).
+qt_packages=()
+for library in $(ldd "$build/src/ui/typed-list" | awk '/libQt6(Core|Gui|Widgets)\.so/ { print $3 }'); do
+    qt_packages+=("$(dpkg-query --search "$(readlink -f "$library")" | cut -d: -f1)")
+done
+[ ${#qt_packages[@]} -eq 3 ] || fail "the program links Qt libraries from: ${qt_packages[*]}"
+for package in libc6 libstdc++6 "${qt_packages[@]}" qt6-qpa-plugins; do
     grep -Fxq "$package" <<<"$depended_names" || fail "Depends lacks $package: $depends"
 done
 echo "ok: $(basename "$deb") holds the files and depends on: $depends"
@@ -69,7 +78,7 @@ echo "ok: $(basename "$deb") holds the files and depends on: $depends"
 # No error or warning. Of the informational tags, binary-has-unneeded-section
 # (.comment) remains: CPack strips with plain strip, which keeps the
 # compiler's identification section.
-lintian --info --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+TMPDIR=$work lintian --info --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
     fail "lintian: $(cat "$work/lintian")"
 unexpected=$(grep -E '^[EWI]:' "$work/lintian" | grep -v 'binary-has-unneeded-section .comment' || true)
 [ -z "$unexpected" ] || fail "lintian has new tags: $unexpected"

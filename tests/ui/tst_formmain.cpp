@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // Drives the real window as a user would: by its controls, found by name.
 class FormMainTest : public QObject {
     Q_OBJECT
@@ -144,26 +146,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("all kinds in order")
-            << "12 abc true false" << QStringList{"12", "abc", u"истина"_qs, u"ложь"_qs};
+            << "12 abc true false" << QStringList{"12", "abc", u"истина"_s, u"ложь"_s};
         QTest::newRow("empty line") << "" << QStringList{};
         QTest::newRow("only spaces") << "     " << QStringList{};
         QTest::newRow("outer and double spaces")
-            << "  12 abc true  $1F " << QStringList{"12", "abc", u"истина"_qs, "31"};
+            << "  12 abc true  $1F " << QStringList{"12", "abc", u"истина"_s, "31"};
         QTest::newRow("values, not typed forms")
             << "007 $FF xbad -0 2147483648" << QStringList{"7", "255", "2989", "0", "2147483648"};
         QTest::newRow("byte-order mark starting words")
-            << u"1 \uFEFF7 a \uFEFF b x \uFEFFfalse"_qs
-            << QStringList{"1", u"\uFEFF7"_qs, "a", u"\uFEFF"_qs, "b", "x", u"\uFEFFfalse"_qs};
+            << u"1 \uFEFF7 a \uFEFF b x \uFEFFfalse"_s
+            << QStringList{"1", u"\uFEFF7"_s, "a", u"\uFEFF"_s, "b", "x", u"\uFEFFfalse"_s};
         QTest::newRow("zero-width, bidi and combining marks")
-            << u"\u200Btrue\u200D \u202Eabc\u202C \u200F5 e\u0301 \u2066x\u2069"_qs
-            << QStringList{u"\u200Btrue\u200D"_qs, u"\u202Eabc\u202C"_qs, u"\u200F5"_qs,
-                           u"e\u0301"_qs, u"\u2066x\u2069"_qs};
+            << u"\u200Btrue\u200D \u202Eabc\u202C \u200F5 e\u0301 \u2066x\u2069"_s
+            << QStringList{u"\u200Btrue\u200D"_s, u"\u202Eabc\u202C"_s, u"\u200F5"_s, u"e\u0301"_s,
+                           u"\u2066x\u2069"_s};
         QTest::newRow("astral characters and no-break space")
-            << u"😀 𝟙𝟚 a\u00A0b \U0010FFFF"_qs
-            << QStringList{u"😀"_qs, u"𝟙𝟚"_qs, u"a\u00A0b"_qs, u"\U0010FFFF"_qs};
+            << u"😀 𝟙𝟚 a\u00A0b \U0010FFFF"_s
+            << QStringList{u"😀"_s, u"𝟙𝟚"_s, u"a\u00A0b"_s, u"\U0010FFFF"_s};
         QTest::newRow("cyrillic and punctuation")
-            << u"Привет, мир! «ОК» — 5;"_qs
-            << QStringList{u"Привет,"_qs, u"мир!"_qs, u"«ОК»"_qs, u"—"_qs, "5;"};
+            << u"Привет, мир! «ОК» — 5;"_s
+            << QStringList{u"Привет,"_s, u"мир!"_s, u"«ОК»"_s, u"—"_s, "5;"};
     }
     void clickShowsOneLinePerWord() {
         QFETCH(QString, typed);
@@ -203,7 +205,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), button);
         QTest::keyClick(button, Qt::Key(key));
-        verifyListState({u"истина"_qs, "1"});
+        verifyListState({u"истина"_s, "1"});
     }
 
     void listStateHasNoWayBack() {
@@ -266,7 +268,7 @@ private slots:
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 0, 0x100FEFF, 0);
         QApplication::sendEvent(edit, &key);
         QTest::keyClicks(edit, "7");
-        QCOMPARE(edit->text(), u"1 \uFEFF7"_qs);
+        QCOMPARE(edit->text(), u"1 \uFEFF7"_s);
     }
 
     void pasteOverTheLimitIsCutWholeAndTold_data() {
@@ -275,7 +277,7 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("after");
         const int limit = 32767;
-        const QString smiley = u"😀"_qs;
+        const QString smiley = u"😀"_s;
         QTest::newRow("plain text cut")
             << QString() << 0 << QString(limit + 10, 'a') << QString(limit, 'a');
         QTest::newRow("character split at the limit")
@@ -312,7 +314,7 @@ private slots:
     }
 
     void pasteWithinTheLimitIsWholeAndUntold() {
-        const QString pasted = QString(32765, 'a') + u"😀"_qs; // exactly the limit
+        const QString pasted = QString(32765, 'a') + u"😀"_s; // exactly the limit
         paste(pasted);
         QCoreApplication::processEvents();
         QCOMPARE(edit->text(), pasted);
