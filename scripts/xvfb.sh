@@ -4,7 +4,7 @@
 # appends the server's pid to the caller's pids array for it to stop. Fails
 # with the server's own words when it does not report a display within 10 s.
 start_xvfb() {
-    local report log pid display_number="" waited=0 status=0
+    local report log pid display_number="" deadline=$((SECONDS + 10)) status=0
     report=$(mktemp)
     log=$(mktemp)
     Xvfb -displayfd 3 -noreset -screen 0 "${1:-1024x768x24}" -nolisten tcp \
@@ -18,13 +18,12 @@ start_xvfb() {
             status=1
             break
         fi
-        if [ "$waited" -ge 100 ]; then
+        if [ "$SECONDS" -ge "$deadline" ]; then
             echo "Xvfb reported no display within 10 s:" >&2
             status=1
             break
         fi
         sleep 0.1
-        waited=$((waited + 1))
     done
     [ "$status" -eq 0 ] && read -r display_number <"$report"
     [ "$status" -eq 0 ] || sed 's/^/  /' "$log" >&2

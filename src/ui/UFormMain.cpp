@@ -29,10 +29,12 @@ public:
 
 // A font given by its character height in pixels. Where the family is missing
 // the application's default font stands in: asking for the missing family
-// would send Qt through a costly fallback search at start-up.
+// would send Qt through a costly fallback search at start-up. The list of
+// families is read, not hasFamily(), which resolves aliases through
+// fontconfig's substitution rules at a cost of millions of instructions.
 QFont pixelFont(const QString& family, int pixelHeight) {
     QFont font = QApplication::font();
-    if (QFontDatabase::hasFamily(family))
+    if (QFontDatabase::families().contains(family))
         font.setFamily(family);
     font.setPixelSize(pixelHeight);
     return font;
@@ -77,6 +79,8 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
 }
 
 void TFormMain::ButtonOKClick() {
+    // A paste cut in this same turn of the event loop has not been mended yet.
+    removeSplitHalf();
     ParseLine(ToUtf8(EditInput->text()));
     ShowList();
 }
@@ -115,8 +119,12 @@ void TFormMain::ShowList() {
 void TFormMain::keepLineWhole(bool inputWasRejected) {
     if (!EditInput->isEnabled())
         return;
+    if (removeSplitHalf() || inputWasRejected)
+        showCutNotice(inputWasRejected);
+}
+
+bool TFormMain::removeSplitHalf() {
     const QString text = EditInput->text();
-    bool cut = inputWasRejected;
     // An insertion is cut where it ends, at the cursor; a replaced text at its end.
     for (const qsizetype at : {qsizetype(EditInput->cursorPosition()) - 1, text.size() - 1}) {
         const bool splitHalf = at >= 0 && at < text.size() && text[at].isHighSurrogate() &&
@@ -124,12 +132,10 @@ void TFormMain::keepLineWhole(bool inputWasRejected) {
         if (splitHalf) {
             EditInput->setSelection(int(at), 1);
             EditInput->del();
-            cut = true;
-            break;
+            return true;
         }
     }
-    if (cut)
-        showCutNotice(inputWasRejected);
+    return false;
 }
 
 void TFormMain::showCutNotice(bool announceAgain) {

@@ -29,6 +29,7 @@ protected:
 private:
     void setPrompt(const QString& text);
     void keepLineWhole(bool inputWasRejected);
+    bool removeSplitHalf();
     void showCutNotice(bool announceAgain);
     void fitOuterSizeToFrame();
 };

@@ -1,10 +1,9 @@
 #include "DisplayCheck.h"
 #include "PlatformStartGuard.h"
 #include "UFormMain.h"
+#include "WindowIcon.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,14 +31,7 @@ int main(int argc, char** argv) {
     startGuard.reset();
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TYPED_LIST_APP_ID));
-    // X11 panels and task switchers take the icon from the window itself.
-    // Each image is named by its size, which spares reading it at start.
-    QIcon icon;
-    for (const QFileInfo& image : QDir(QStringLiteral(":/icons")).entryInfoList()) {
-        const int size = image.baseName().toInt();
-        icon.addFile(image.filePath(), QSize(size, size));
-    }
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(WindowIcon());
     TFormMain FormMain;
     FormMain.show();
     return application.exec();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program where no window can be opened: each case must end with
-# status 1 and exactly the one line given, never with Qt's abort.
+# status 1 and exactly the one line given, never with Qt's abort. Where the
+# window does open, what Qt said while starting still reaches standard error.
 # Usage: startup_failures.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -9,20 +10,42 @@ trap 'rm -rf "$runtime"' EXIT
 failures=0
 
 # expect LINE [VAR=VALUE...] -- [ARGS...]: runs the program in a clean
-# environment with the variables given.
+# environment with the variables given; the line goes to standard error, and
+# nothing to standard output.
 expect() {
-    local line=$1 variables=() out status
+    local line=$1 variables=() out err status
     shift
     while [ "$1" != -- ]; do variables+=("$1"); shift; done
     shift
     out=$(env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" "${variables[@]}" \
-        timeout 20 "$program" "$@" 2>&1 </dev/null)
+        timeout 20 "$program" "$@" 2>"$runtime/stderr" </dev/null)
     status=$?
-    if [ "$status" -eq 1 ] && [ "$out" = "$line" ]; then
+    err=$(cat "$runtime/stderr")
+    if [ "$status" -eq 1 ] && [ "$err" = "$line" ] && [ -z "$out" ]; then
         echo "ok: ${variables[*]} $*"
     else
-        printf 'FAIL: %s %s\n  status %s, printed:\n%s\n  expected status 1 and:\n%s\n' \
-            "${variables[*]}" "$*" "$status" "$out" "$line"
+        printf 'FAIL: %s %s\n  status %s, printed on standard error:\n%s\n  on standard output:\n%s\n  expected status 1 and on standard error only:\n%s\n' \
+            "${variables[*]}" "$*" "$status" "$err" "$out" "$line"
+        failures=$((failures + 1))
+    fi
+}
+
+# expect_running_with MESSAGE [VAR=VALUE...] -- [ARGS...]: the program starts
+# on the offscreen platform and is still running after two seconds, and what
+# Qt said while starting has reached standard error.
+expect_running_with() {
+    local message=$1 variables=() status
+    shift
+    while [ "$1" != -- ]; do variables+=("$1"); shift; done
+    shift
+    env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen "${variables[@]}" \
+        timeout 2 "$program" "$@" 2>"$runtime/stderr" </dev/null
+    status=$?
+    if [ "$status" -eq 124 ] && grep -qF -- "$message" "$runtime/stderr"; then
+        echo "ok: started with ${variables[*]} $*, and Qt's message reached standard error"
+    else
+        printf 'FAIL: %s %s\n  status %s (124 is still running), printed:\n%s\n  expected among it:\n%s\n' \
+            "${variables[*]}" "$*" "$status" "$(cat "$runtime/stderr")" "$message"
         failures=$((failures + 1))
     fi
 }
@@ -31,6 +54,7 @@ none="typed-list: no display to open the window on (neither DISPLAY nor WAYLAND_
 expect "$none" --
 expect "$none" DISPLAY= WAYLAND_DISPLAY= --
 expect "$none" QT_QPA_PLATFORM=xcb --
+expect "$none" QT_QPA_PLATFORM=xcb:nograb --
 expect "$none" DISPLAY= -- -platform xcb
 expect 'typed-list: cannot open the X11 display ":4242": could not connect to display :4242' \
     DISPLAY=:4242 --
@@ -40,7 +64,12 @@ expect 'typed-list: cannot open the X11 display ":4243": could not connect to di
     DISPLAY=:4242 -- --display :4243
 expect 'typed-list: cannot open the Wayland display "gone": Failed to create wl_display (No such file or directory)' \
     WAYLAND_DISPLAY=gone QT_QPA_PLATFORM=wayland --
+expect 'typed-list: cannot open the Wayland display "wayland-0": Failed to create wl_display (No such file or directory)' \
+    QT_QPA_PLATFORM=wayland --
 expect 'typed-list: cannot start the window system: Could not find the Qt platform plugin "none" in ""' \
     -- -platform none
+
+expect_running_with "invalid style override 'nosuchstyle'" -- -style nosuchstyle
+expect_running_with "qt.qpa" QT_LOGGING_RULES='qt.qpa.*=true' --
 
 [ "$failures" -eq 0 ]

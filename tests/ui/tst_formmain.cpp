@@ -15,6 +15,23 @@
 
 using namespace Qt::StringLiterals;
 
+// Counts the events of one type that reach the objects it watches.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type counted, int& counter) : type(counted), count(counter) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == type)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type type;
+    int& count;
+};
+
 // Drives the real window as a user would: by its controls, found by name.
 class FormMainTest : public QObject {
     Q_OBJECT
@@ -263,12 +280,30 @@ private slots:
     }
 
     // The X11 and Wayland keyboards hand this key over with no text.
+    void byteOrderMarkKeyIsTyped_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("at the end") << "1 " << 2 << u"1 \uFEFF7"_s;
+        QTest::newRow("at the caret inside the line") << "ab" << 1 << u"a\uFEFF7b"_s;
+    }
     void byteOrderMarkKeyIsTyped() {
-        QTest::keyClicks(edit, "1 ");
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, after);
+        QTest::keyClicks(edit, before);
+        edit->setCursorPosition(cursor);
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 0, 0x100FEFF, 0);
         QApplication::sendEvent(edit, &key);
         QTest::keyClicks(edit, "7");
-        QCOMPARE(edit->text(), u"1 \uFEFF7"_s);
+        QCOMPARE(edit->text(), after);
+    }
+
+    void pastedNulStaysInsideItsWord() {
+        const QString word = u"a"_s + QChar(0) + u"b"_s;
+        paste(word + u" 5"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        verifyListState({word, "5"});
     }
 
     void pasteOverTheLimitIsCutWholeAndTold_data() {
@@ -295,7 +330,8 @@ private slots:
         typeText(edit, before);
         edit->setCursorPosition(cursor);
         paste(pasted);
-        QTRY_VERIFY(cutNotice->isVisible());
+        // qWaitFor, not QTRY_VERIFY: Qt 6.8's macro narrows its timeout.
+        QVERIFY(QTest::qWaitFor([this] { return cutNotice->isVisible(); }));
         QCOMPARE(edit->text().size(), after.size());
         QCOMPARE(edit->text(), after);
         QVERIFY(!hasSplitCharacter(edit->text()));
@@ -311,6 +347,30 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!cutNotice->isVisible());
         QVERIFY(!hasSplitCharacter(listLines().join(' ')));
+    }
+
+    // Appearing again is what makes a screen reader read the notice again.
+    void everyCutPasteShowsTheNoticeAnew() {
+        int appearances = 0;
+        EventCounter counter(QEvent::Show, appearances);
+        cutNotice->installEventFilter(&counter);
+        paste(QString(32770, 'a'));
+        QVERIFY(QTest::qWaitFor([this] { return cutNotice->isVisible(); }));
+        QCOMPARE(appearances, 1);
+        edit->clear();
+        paste(QString(32770, 'b'));
+        QVERIFY(QTest::qWaitFor([&appearances] { return appearances == 2; }));
+        QVERIFY(cutNotice->isVisible());
+    }
+
+    // "ОК" pressed before the event loop mends the cut paste: the list still
+    // gets whole characters, and the notice does not stand over the list.
+    void okInTheSameTurnAsACutPasteTakesWholeCharacters() {
+        const int limit = 32767;
+        paste(QString(limit - 1, 'a') + u"😀 b"_s);
+        button->click();
+        QCoreApplication::processEvents();
+        verifyListState({QString(limit - 1, 'a')});
     }
 
     void pasteWithinTheLimitIsWholeAndUntold() {
