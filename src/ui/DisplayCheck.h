@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// The program's exit status when no window could be opened at start: no
+// display named, or none that answers. It differs from Qt's own status 1 for
+// a display lost while the window is up (sysexits' EX_UNAVAILABLE).
+constexpr int NoDisplayExitStatus = 69;
+
 // A variable's value, empty when it is unset or empty.
 using EnvironmentLookup = std::function<std::string(const char* name)>;
 

@@ -55,7 +55,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         std::fprintf(stderr, "typed-list: %s\n", failureLine(text).c_str());
         std::fflush(stderr);
         // Qt is half set up and about to abort; nothing of it can be unwound.
-        std::_Exit(EXIT_FAILURE);
+        std::_Exit(NoDisplayExitStatus);
     }
     heldMessages.push_back({type, context.category != nullptr ? context.category : "", text});
 }

@@ -4,7 +4,7 @@
 // start (a display that does not answer, a missing plugin or library). While
 // a guard lives, Qt's messages are held back; should Qt give up, the guard
 // prints one line that names the display and the cause, and ends the program
-// with status 1. Once the guard ends, the held messages go out as usual.
+// with NoDisplayExitStatus. Once the guard ends, the held messages go out as usual.
 
 #include "DisplayCheck.h"
 

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         std::fputs("typed-list: no display to open the window on "
                    "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
                    stderr);
-        return EXIT_FAILURE;
+        return NoDisplayExitStatus;
     }
     std::optional<PlatformStartGuard> startGuard(std::in_place, std::move(displayOptions));
     QApplication application(argc, argv);

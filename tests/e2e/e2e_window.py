@@ -421,6 +421,17 @@ def start_wayland(runtime_dir, started):
     return env
 
 
+def accessibility_bus_socket(env):
+    """The socket file of the session's accessibility bus, or None."""
+    if "DBUS_SESSION_BUS_ADDRESS" not in env:
+        return None
+    reply = subprocess.run(["dbus-send", "--session", "--print-reply=literal",
+                            "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                           env=env, capture_output=True, text=True, timeout=10).stdout
+    path = re.search(r"unix:path=([^,\s]+)", reply)
+    return path.group(1) if path else None
+
+
 def main():
     started = []
     with tempfile.TemporaryDirectory() as runtime_dir:
@@ -453,9 +464,14 @@ def main():
             unframed_without_a_window_manager(env)
             framed_by_a_window_manager(env)
         finally:
+            a11y_socket = accessibility_bus_socket(os.environ)
             for process in reversed(started):
                 process.terminate()
                 process.wait()
+            # The accessibility bus that the session launched on demand
+            # listens in /tmp and leaves its socket there when it is ended.
+            if a11y_socket and os.path.exists(a11y_socket):
+                os.remove(a11y_socket)
 
 
 if __name__ == "__main__":

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Starts the program where no window can be opened: each case must end with
-# status 1 and exactly the one line given, never with Qt's abort. Where the
+# status 69 and exactly the one line given, never with Qt's abort. Where the
 # window does open, what Qt said while starting still reaches standard error.
 # Usage: startup_failures.sh PROGRAM
 set -uo pipefail
 program=$1
 runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$runtime"' EXIT
 failures=0
 
 # expect LINE [VAR=VALUE...] -- [ARGS...]: runs the program in a clean
@@ -21,10 +22,10 @@ expect() {
         timeout 20 "$program" "$@" 2>"$runtime/stderr" </dev/null)
     status=$?
     err=$(cat "$runtime/stderr")
-    if [ "$status" -eq 1 ] && [ "$err" = "$line" ] && [ -z "$out" ]; then
+    if [ "$status" -eq 69 ] && [ "$err" = "$line" ] && [ -z "$out" ]; then
         echo "ok: ${variables[*]} $*"
     else
-        printf 'FAIL: %s %s\n  status %s, printed on standard error:\n%s\n  on standard output:\n%s\n  expected status 1 and on standard error only:\n%s\n' \
+        printf 'FAIL: %s %s\n  status %s, printed on standard error:\n%s\n  on standard output:\n%s\n  expected status 69 and on standard error only:\n%s\n' \
             "${variables[*]}" "$*" "$status" "$err" "$out" "$line"
         failures=$((failures + 1))
     fi
@@ -71,5 +72,23 @@ expect 'typed-list: cannot start the window system: Could not find the Qt platfo
 
 expect_running_with "invalid style override 'nosuchstyle'" -- -style nosuchstyle
 expect_running_with "qt.qpa" QT_LOGGING_RULES='qt.qpa.*=true' --
+
+# A display lost while the window is up is not a failure to start: it must
+# not give the status on which scripts/run serves the window over VNC.
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb
+env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
+    timeout 20 "$program" 2>/dev/null </dev/null &
+program_pid=$!
+sleep 2
+kill "${pids[0]}"
+wait "$program_pid"
+status=$?
+if [ "$status" -ne 69 ] && [ "$status" -ne 124 ] && [ "$status" -ne 0 ]; then
+    echo "ok: a display lost later ends the program with status $status"
+else
+    echo "FAIL: a display lost later ended the program with status $status"
+    failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ]
