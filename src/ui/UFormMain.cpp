@@ -3,13 +3,19 @@
 #include "Utf8Text.h"
 #include "interpret/UInterpret.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
-#include <QKeyEvent>
+#include <QHelpEvent>
 #include <QMargins>
+#include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,13 +23,37 @@ const QPoint outerPosition(282, 209);
 const QSize outerSize(663, 240);
 constexpr int listItemHeight = 13;
 
-// List rows of a fixed height, as the layout gives them, whatever the font.
-class FixedHeightRows : public QStyledItemDelegate {
+// List rows of a fixed height, as the layout gives them, whatever the font. A
+// row too long for the box shows its whole text as a tooltip.
+class ListRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), listItemHeight};
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QRect textArea = view->style()
+                                   ->subElementRect(QStyle::SE_ItemViewItemText, &row, view)
+                                   .intersected(view->viewport()->rect());
+        if (row.fontMetrics.horizontalAdvance(row.text) + 2 * textMargin(view) <=
+            textArea.width()) {
+            QToolTip::hideText();
+            return false;
+        }
+        QToolTip::showText(event->globalPos(), row.text, view->viewport(), option.rect);
+        return true;
+    }
+
+private:
+    static int textMargin(const QWidget* view) {
+        return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     }
 };
 
@@ -40,13 +70,21 @@ QFont pixelFont(const QString& family, int pixelHeight) {
     return font;
 }
 
-constexpr QChar byteOrderMark(0xFEFF);
-constexpr quint32 byteOrderMarkKeysym = 0x1000000 | 0xFEFF;
-
-// Qt's X11 and Wayland keyboards decode a key's text from UTF-8 in a way that
-// drops U+FEFF, so the key for it arrives with no text at all.
-bool isLostByteOrderMark(const QKeyEvent& key) {
-    return key.text().isEmpty() && key.nativeVirtualKey() == byteOrderMarkKeysym;
+// The stored position where a window of this outer size fits the screen's
+// free area there; otherwise the least move that makes it fit, keeping the
+// top-left corner on the screen where the window is larger than the screen.
+QPoint fittedPosition(QSize outer) {
+    const QScreen* screen = QGuiApplication::screenAt(outerPosition);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return outerPosition;
+    const QRect free = screen->availableGeometry();
+    const auto fit = [](int at, int length, int first, int last) {
+        return std::max(first, std::min(at, last - length + 1));
+    };
+    return {fit(outerPosition.x(), outer.width(), free.left(), free.right()),
+            fit(outerPosition.y(), outer.height(), free.top(), free.bottom())};
 }
 
 } // namespace
@@ -59,16 +97,16 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
     EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
-    ListBoxOut->setItemDelegate(new FixedHeightRows(ListBoxOut));
-    EditInput->installEventFilter(this);
+    ListBoxOut->setItemDelegate(new ListRows(ListBoxOut));
     setBackgroundRole(QPalette::Button);
     setPrompt(LabelPrompt->text());
-    move(outerPosition);
+    move(fittedPosition(size()));
     EditInput->setFocus();
 
     // Single shot: one line per run, however the click comes.
     connect(ButtonOK, &QPushButton::clicked, this, &TFormMain::ButtonOKClick,
             Qt::SingleShotConnection);
+    connect(EditInput, &TInputEdit::cutWhole, this, [this] { showCutNotice(true); });
     // Queued: the box must finish its own change before the line is mended.
     connect(
         EditInput, &QLineEdit::inputRejected, this, [this] { keepLineWhole(true); },
@@ -76,6 +114,14 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     connect(
         EditInput, &QLineEdit::textChanged, this, [this] { keepLineWhole(false); },
         Qt::QueuedConnection);
+    // The desktop's quit key closes the window where no window manager would;
+    // Ctrl+Q also where the platform's theme names none (as on Windows).
+    auto* quit = new QShortcut(this);
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setKeys(quitKeys);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TFormMain::ButtonOKClick() {
@@ -121,6 +167,8 @@ void TFormMain::keepLineWhole(bool inputWasRejected) {
         return;
     if (removeSplitHalf() || inputWasRejected)
         showCutNotice(inputWasRejected);
+    else if (EditInput->text().size() < lengthWhenCut)
+        LabelCutNotice->hide(); // undone, or shortened: nothing is cut any more
 }
 
 bool TFormMain::removeSplitHalf() {
@@ -139,6 +187,7 @@ bool TFormMain::removeSplitHalf() {
 }
 
 void TFormMain::showCutNotice(bool announceAgain) {
+    lengthWhenCut = EditInput->text().size();
     if (LabelCutNotice->isVisible() && !announceAgain)
         return;
     LabelCutNotice->setText(
@@ -162,11 +211,6 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditInput && event->type() == QEvent::KeyPress &&
-        isLostByteOrderMark(*static_cast<QKeyEvent*>(event))) {
-        EditInput->insert(QString(byteOrderMark));
-        return true;
-    }
     // The frame is known only once the window manager has framed the mapped window.
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
@@ -183,5 +227,5 @@ void TFormMain::fitOuterSizeToFrame() {
     if (frame.isNull())
         return;
     resize(outerSize.shrunkBy(frame));
-    move(outerPosition);
+    move(fittedPosition(outerSize));
 }

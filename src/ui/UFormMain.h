@@ -8,6 +8,10 @@
 // The layout lives in UFormMain.ui. "ОК" is an auto-default button so that
 // Enter presses it while it has the focus; outside a dialog that never makes
 // Enter in the input box press it.
+//
+// The window opens at its stored place where it fits the screen, and moves
+// the least that makes it fit where it does not. Ctrl+Q closes it, in either
+// state, also where no window manager gives a way to.
 
 #include "ui_UFormMain.h"
 
@@ -32,4 +36,7 @@ private:
     bool removeSplitHalf();
     void showCutNotice(bool announceAgain);
     void fitOuterSizeToFrame();
+
+    // The box's length when the notice last told of a cut.
+    qsizetype lengthWhenCut = 0;
 };

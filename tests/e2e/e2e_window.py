@@ -193,7 +193,7 @@ def typed_line_shows(env, line, lines):
 
 def switch_is_final_and_keys_navigate(env):
     """Nothing presses «ОК» again once the list shows; the first End reaches the end."""
-    line = "1 \ufeff7 a \ufeff b x \ufefffalse 😀 \u202eabc\u202c e\u0301 x\u200dy"
+    line = ODD_CODE_POINTS_LINE
     lines = ["1", "\ufeff7", "a", "\ufeff", "b", "x", "\ufefffalse", "😀", "\u202eabc\u202c",
              "e\u0301", "x\u200dy"]
     session = Session(env)
@@ -387,6 +387,85 @@ def framed_by_a_window_manager(env):
         window_manager.wait()
 
 
+# The lines typed through X with xdotool, whose characters the keyboard map
+# holds from the start.
+TYPED_LINE = "-5 Привет, мир! true $1F 007 «ОК» xbad 2147483648"
+ODD_CODE_POINTS_LINE = "1 \ufeff7 a \ufeff b x \ufefffalse 😀 \u202eabc\u202c e\u0301 x\u200dy"
+
+
+def map_typed_characters(display_name, text):
+    """Puts every character of text beyond ASCII on a free key, two to a key.
+
+    xdotool otherwise remaps a key for each such character while it types,
+    and a program under load may read a key before it has read the new map,
+    which loses the character.
+    """
+    import Xlib.display
+    display = Xlib.display.Display(display_name)
+    try:
+        first = display.display.info.min_keycode
+        count = display.display.info.max_keycode - first + 1
+        free = [first + i for i, symbols in enumerate(display.get_keyboard_mapping(first, count))
+                if not any(symbols)]
+        characters = sorted({c for c in text if ord(c) > 0x7E})
+        pairs = [characters[i:i + 2] for i in range(0, len(characters), 2)]
+        check(len(pairs) <= len(free), f"{len(free)} free keys for {len(characters)} characters")
+        for keycode, pair in zip(free, pairs):
+            symbols = [ord(c) if ord(c) <= 0xFF else 0x1000000 | ord(c) for c in pair]
+            symbols += symbols[-1:] * (2 - len(symbols))
+            display.change_keyboard_mapping(keycode, [tuple(symbols)])
+        display.sync()
+    finally:
+        display.close()
+
+
+def fits_small_and_scaled_screens(env):
+    """On a screen too small for the stored place, the window moves the least
+    that keeps it on the screen, and keeps its size; with and without a window
+    manager, at scale 1 and 2."""
+    for screen, scale in (("640x480", 1), ("1280x800", 2)):
+        width, height = (int(n) for n in screen.split("x"))
+        xvfb, display_number = start_reporting(
+            ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", f"{screen}x24",
+             "-nolisten", "tcp"])
+        try:
+            small = dict(env, DISPLAY=f":{display_number}", QT_SCALE_FACTOR=str(scale))
+            for managed in (False, True):
+                window_manager = None
+                if managed:
+                    window_manager = subprocess.Popen(["openbox"], env=small,
+                                                      stdout=subprocess.DEVNULL,
+                                                      stderr=subprocess.DEVNULL)
+                    wait_for("the window manager", lambda: window_manager_running(small))
+                session = Session(small)
+                try:
+                    size = (663, 240) if managed else (647, 201)
+                    geometry = session.outer_geometry if managed else lambda: client_geometry(session)
+
+                    # At scale 2 an odd frame width in device pixels is
+                    # rounded to whole logical pixels, a pixel or two off.
+                    def placed():
+                        place = geometry()
+                        return place is not None and 0 <= place[0] < scale and all(
+                            abs(got - want * scale) <= scale for got, want in zip(place[2:], size))
+
+                    wait_for(f"the window moved to the left edge at {screen}", placed)
+                    x, y, w, h = geometry()
+                    check(0 <= y and y + h <= height,
+                          f"at {screen}, scale {scale}, the window stands at {x},{y} {w}x{h}")
+                    check(session.close() == 0, "exit status after closing")
+                    print(f"ok: at {screen}, scale {scale}, "
+                          f"{'framed' if managed else 'unframed'}: {x},{y} {w}x{h}")
+                finally:
+                    session.stop()
+                    if window_manager is not None:
+                        window_manager.terminate()
+                        window_manager.wait()
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+
+
 def start_x11(runtime_dir, started):
     # Without -noreset the server resets whenever its last client leaves,
     # refusing connections for that moment.
@@ -399,6 +478,7 @@ def start_x11(runtime_dir, started):
     env.pop("WAYLAND_DISPLAY", None)
     wait_for("the X server", lambda: subprocess.run(
         ["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0)
+    map_typed_characters(env["DISPLAY"], TYPED_LINE + ODD_CODE_POINTS_LINE)
     return env
 
 
@@ -453,7 +533,7 @@ def main():
             if WAYLAND:
                 wayland_session(env)
                 return
-            typed_line_shows(env, "-5 Привет, мир! true $1F 007 «ОК» xbad 2147483648",
+            typed_line_shows(env, TYPED_LINE,
                              ["-5", "Привет,", "мир!", "истина", "31", "7", "«ОК»", "2989",
                               "2147483648"])
             typed_line_shows(env, "   ", [])
@@ -463,6 +543,7 @@ def main():
             window_known_to_the_desktop(env)
             unframed_without_a_window_manager(env)
             framed_by_a_window_manager(env)
+            fits_small_and_scaled_screens(env)
         finally:
             a11y_socket = accessibility_bus_socket(os.environ)
             for process in reversed(started):

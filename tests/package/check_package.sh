@@ -70,7 +70,8 @@ for library in $(ldd "$build/src/ui/typed-list" | awk '/libQt6(Core|Gui|Widgets)
     qt_packages+=("$(dpkg-query --search "$(readlink -f "$library")" | cut -d: -f1)")
 done
 [ ${#qt_packages[@]} -eq 3 ] || fail "the program links Qt libraries from: ${qt_packages[*]}"
-for package in libc6 libstdc++6 "${qt_packages[@]}" qt6-qpa-plugins; do
+for package in libc6 libstdc++6 "${qt_packages[@]}" qt6-qpa-plugins \
+    "fonts-dejavu-core | fonts-liberation2 | fonts-noto-core | fonts-freefont-ttf"; do
     grep -Fxq "$package" <<<"$depended_names" || fail "Depends lacks $package: $depends"
 done
 echo "ok: $(basename "$deb") holds the files and depends on: $depends"

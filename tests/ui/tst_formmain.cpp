@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -371,6 +374,106 @@ private slots:
         button->click();
         QCoreApplication::processEvents();
         verifyListState({QString(limit - 1, 'a')});
+    }
+
+    // Every way text arrives whole in the box; the box shows line breaks as
+    // spaces, and so they become.
+    void pastedLineBreaksBecomeSpaces_data() {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"Ctrl+V", "Shift+Insert", "context menu", "drop"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void pastedLineBreaksBecomeSpaces() {
+        QFETCH(QString, how);
+        const QString pasted = u"12 34\n56 78\r\nabc\ttrue\nlast\u2028x\u2029y\rz"_s;
+        QApplication::clipboard()->setText(pasted);
+        typeText(edit, u"0 "_s);
+        if (how == "Ctrl+V") {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "Shift+Insert") {
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (how == "context menu") {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                        edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit, &menuEvent);
+            QMenu* menu = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                    menu = shown;
+            QVERIFY(menu);
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+                    paste = action;
+            QVERIFY(paste);
+            paste->trigger();
+            menu->close();
+        } else {
+            QMimeData dragged;
+            dragged.setText(pasted);
+            const QPoint at(edit->width() - 5, 5);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+        }
+        QCOMPARE(edit->text(), u"0 12 34 56 78  abc\ttrue last x y z"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        verifyListState({"0", "12", "34", "56", "78", u"abc\ttrue"_s, "last", "x", "y", "z"});
+    }
+
+    // The cut paste is one edit: one undo takes it back whole, and the notice
+    // with it; redo brings both back.
+    void cutPasteIsUndoneWhole() {
+        const int limit = 32767;
+        typeText(edit, u"ab"_s);
+        paste(QString(limit - 3, 'a') + u"😀 b"_s);
+        QVERIFY(QTest::qWaitFor([this] { return cutNotice->isVisible(); }));
+        const QString cut = edit->text();
+        QCOMPARE(cut, u"ab"_s + QString(limit - 3, 'a'));
+
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), u"ab"_s);
+        QVERIFY(!cutNotice->isVisible());
+
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), cut);
+    }
+
+    void quitKeyClosesTheWindow_data() {
+        QTest::addColumn<bool>("listState");
+        QTest::newRow("input state") << false;
+        QTest::newRow("list state") << true;
+    }
+    void quitKeyClosesTheWindow() {
+        QFETCH(bool, listState);
+        if (listState)
+            QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!form->isVisible());
+    }
+
+    void rowTooLongForTheBoxShowsItsTextAsTooltip_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("tooltip");
+        QTest::newRow("long row") << QString(200, 'w') << true;
+        QTest::newRow("short row") << u"12"_s << false;
+    }
+    void rowTooLongForTheBoxShowsItsTextAsTooltip() {
+        QFETCH(QString, word);
+        QFETCH(bool, tooltip);
+        typeText(edit, word);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QPoint row = list->visualItemRect(list->item(0)).center();
+        QHelpEvent help(QEvent::ToolTip, row, list->viewport()->mapToGlobal(row));
+        QApplication::sendEvent(list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), tooltip);
+        if (tooltip)
+            QCOMPARE(QToolTip::text(), word);
+        QToolTip::hideText();
     }
 
     void pasteWithinTheLimitIsWholeAndUntold() {

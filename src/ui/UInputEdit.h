@@ -1,0 +1,33 @@
+#pragma once
+
+// The one-line input box. Text that arrives whole (a paste by key, menu or
+// middle click, or a drop) has its line breaks made spaces, as the box shows
+// them, and is cut to the room left at a whole character, in one edit that
+// one undo takes back; cutWhole() reports such a cut. The key for U+FEFF,
+// which the X11 and Wayland keyboards hand over with no text, types it.
+
+#include <QClipboard>
+#include <QLineEdit>
+
+class TInputEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TInputEdit(QWidget* parent = nullptr);
+
+    // Inserts text at the cursor, in place of any selection, as a paste does.
+    void insertWhole(const QString& text);
+
+signals:
+    void cutWhole();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void pasteFrom(QClipboard::Mode mode);
+    void beginUndoStep();
+};
