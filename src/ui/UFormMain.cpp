@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QHelpEvent>
 #include <QMargins>
@@ -122,6 +123,12 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
         quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setKeys(quitKeys);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
+    // A row's text can be copied, whole, as the list box itself offers no copy.
+    connect(new QShortcut(QKeySequence::Copy, ListBoxOut, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this] {
+                if (const QListWidgetItem* row = ListBoxOut->currentItem())
+                    QGuiApplication::clipboard()->setText(row->text());
+            });
 }
 
 void TFormMain::ButtonOKClick() {

@@ -11,7 +11,8 @@
 //
 // The window opens at its stored place where it fits the screen, and moves
 // the least that makes it fit where it does not. Ctrl+Q closes it, in either
-// state, also where no window manager gives a way to.
+// state, also where no window manager gives a way to. In the list, Ctrl+C
+// copies the current row.
 
 #include "ui_UFormMain.h"
 

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from checks import check, wait_for
+from checks import check, start_reporting, start_xvfb, wait_for
 
 PROGRAM = sys.argv[1]
 WAYLAND = "--wayland" in sys.argv[2:]
@@ -28,21 +28,6 @@ CAPTION = "Задание 3"
 APP_ID = "org.typedlist.TypedList"
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
                              f"{APP_ID}.desktop")
-
-
-def start_reporting(command, env=None):
-    """Starts a server that writes one line (its display or address) to a pipe."""
-    read_end, write_end = os.pipe()
-    args = [a.replace("{fd}", str(write_end)) for a in command]
-    process = subprocess.Popen(args, pass_fds=(write_end,), env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        line = pipe.readline().strip()
-    if not line:
-        process.kill()
-        raise RuntimeError(f"{command[0]} did not start")
-    return process, line
 
 
 class Session:
@@ -425,11 +410,9 @@ def fits_small_and_scaled_screens(env):
     manager, at scale 1 and 2."""
     for screen, scale in (("640x480", 1), ("1280x800", 2)):
         width, height = (int(n) for n in screen.split("x"))
-        xvfb, display_number = start_reporting(
-            ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", f"{screen}x24",
-             "-nolisten", "tcp"])
+        xvfb, display = start_xvfb(screen)
         try:
-            small = dict(env, DISPLAY=f":{display_number}", QT_SCALE_FACTOR=str(scale))
+            small = dict(env, DISPLAY=display, QT_SCALE_FACTOR=str(scale))
             for managed in (False, True):
                 window_manager = None
                 if managed:
@@ -467,13 +450,9 @@ def fits_small_and_scaled_screens(env):
 
 
 def start_x11(runtime_dir, started):
-    # Without -noreset the server resets whenever its last client leaves,
-    # refusing connections for that moment.
-    xvfb, display_number = start_reporting(
-        ["Xvfb", "-displayfd", "{fd}", "-noreset", "-screen", "0", "1024x768x24",
-         "-nolisten", "tcp"])
+    xvfb, display = start_xvfb()
     started.append(xvfb)
-    env = dict(os.environ, DISPLAY=f":{display_number}", XDG_RUNTIME_DIR=runtime_dir,
+    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir,
                QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("WAYLAND_DISPLAY", None)
     wait_for("the X server", lambda: subprocess.run(

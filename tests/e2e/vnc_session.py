@@ -1,7 +1,11 @@
 #!/usr/bin/python3
-"""The VNC session that scripts/run falls back to: served on loopback only,
-behind a password that no command line shows, the window framed by a window
-manager, and everything stopped when the session ends.
+"""The VNC session that scripts/run falls back to, met with a real viewer
+(TigerVNC's, on a display of its own): served on loopback only, TLS offered
+before the password, which no command line shows at any moment; the window
+framed by a window manager; Cyrillic text crossing the clipboard both ways;
+and the session ending within 5 seconds, its port closed and its files gone,
+however it is ended: the window closed from the viewer (20 times), Ctrl+C
+(also just after a viewer left), TERM and HUP.
 Usage: vnc_session.py SERVE_VNC_SCRIPT PROGRAM
 """
 
@@ -11,24 +15,172 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 
-from checks import check, wait_for
+from checks import check, start_xvfb, wait_for
 
 import Xlib.display
+import Xlib.protocol.event
 import Xlib.X
 
 SCRIPT, PROGRAM = sys.argv[1:3]
+CAPTION = "Задание 3"
+CLOSINGS = 20
+BOUND = 5.0
 
 
-def read_banner(session):
-    """The lines the script prints for the user, up to the last one."""
-    lines = []
-    while not lines or not lines[-1].startswith("The session ends"):
-        line = session.stdout.readline()
-        check(line, f"the script ended early, having printed {lines!r}")
-        lines.append(line.rstrip("\n"))
-    return "\n".join(lines)
+class CommandLineWatch(threading.Thread):
+    """Reads every process's command line, over and over, until stopped."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.seen = set()
+        self.running = True
+
+    def run(self):
+        while self.running:
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                        self.seen.add(cmdline.read())
+                except OSError:
+                    pass
+
+    def stop(self):
+        self.running = False
+        self.join()
+
+
+class VncSession:
+    """scripts/serve-vnc running with its own temporary folder."""
+
+    def __init__(self, tmp):
+        self.tmp = tmp
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["TMPDIR"] = tmp
+        self.process = subprocess.Popen([SCRIPT, PROGRAM], env=env, stdout=subprocess.PIPE,
+                                        text=True, stdin=subprocess.DEVNULL,
+                                        start_new_session=True)
+        self.banner = self.read_banner()
+        self.port = int(re.search(r"127\.0\.0\.1::(\d+)", self.banner).group(1))
+        self.password = re.search(r"Password: (\S+)", self.banner).group(1)
+        self.display = re.search(r"X display (:\d+)", self.banner).group(1)
+
+    def read_banner(self):
+        """The lines the script prints for the user, up to the last one."""
+        lines = []
+        while not lines or not lines[-1].startswith("The session ends"):
+            line = self.process.stdout.readline()
+            check(line, f"the script ended early, having printed {lines!r}")
+            lines.append(line.rstrip("\n"))
+        return "\n".join(lines)
+
+    def group_pids(self):
+        pids = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.getpgid(int(pid)) == self.process.pid:
+                    pids.append(int(pid))
+            except OSError:
+                pass
+        return pids
+
+    def program_window(self):
+        display = Xlib.display.Display(self.display)
+        try:
+            for window in display.screen().root.query_tree().children:
+                for client in [window] + window.query_tree().children:
+                    name = client.get_full_property(display.intern_atom("_NET_WM_NAME"),
+                                                    Xlib.X.AnyPropertyType)
+                    if name is not None and name.value.decode() == CAPTION:
+                        return client.id
+            return None
+        finally:
+            display.close()
+
+    def close_window(self):
+        """Closes the window as its frame's close button does."""
+        display = Xlib.display.Display(self.display)
+        try:
+            window = display.create_resource_object("window", self.program_window())
+            protocols = display.intern_atom("WM_PROTOCOLS")
+            window.send_event(Xlib.protocol.event.ClientMessage(
+                window=window, client_type=protocols,
+                data=(32, [display.intern_atom("WM_DELETE_WINDOW"), Xlib.X.CurrentTime,
+                           0, 0, 0])))
+            display.sync()
+        finally:
+            display.close()
+
+    def check_ends_within_bound(self, how, signal_to_send=None, group=False):
+        """Ends the session as said and checks that it is all gone in time."""
+        started = time.monotonic()
+        if signal_to_send is not None:
+            if group:
+                os.killpg(self.process.pid, signal_to_send)
+            else:
+                self.process.send_signal(signal_to_send)
+        try:
+            self.process.wait(timeout=BOUND)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{how}: the script still runs after {BOUND} s") from None
+        wait_for(f"{how}: every process of the session gone", lambda: not self.group_pids(),
+                 timeout=BOUND - (time.monotonic() - started))
+        took = time.monotonic() - started
+        check(took <= BOUND, f"{how}: the session took {took:.1f} s to end")
+        try:
+            socket.create_connection(("127.0.0.1", self.port), timeout=2).close()
+            raise AssertionError(f"{how}: the VNC port still takes connections")
+        except ConnectionRefusedError:
+            pass
+        left = os.listdir(self.tmp)
+        check(not left, f"{how}: the session left {left} in its temporary folder")
+        return took
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+
+class Viewer:
+    """xtigervncviewer on its own X display, logged in with the password."""
+
+    def __init__(self, session, viewer_display, tmp):
+        password_file = os.path.join(tmp, "viewer-passwd")
+        with open(password_file, "wb") as out:
+            subprocess.run(["vncpasswd", "-f"], input=f"{session.password}\n".encode(),
+                           stdout=out, check=True)
+        self.env = dict(os.environ, DISPLAY=viewer_display)
+        self.process = subprocess.Popen(
+            ["xtigervncviewer", "-passwd", password_file, f"127.0.0.1::{session.port}"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.process.pid)],
+                                env=self.env, capture_output=True, text=True, timeout=15)
+        self.window = window.stdout.split()[-1]
+        os.remove(password_file)
+
+    def focus(self):
+        subprocess.run(["xdotool", "windowfocus", self.window], env=self.env, check=True)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+        return self.process.stderr.read()
+
+
+def clipboard(display, text=None):
+    """Reads the display's clipboard, or sets it to text."""
+    env = dict(os.environ, DISPLAY=display)
+    if text is not None:
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=env,
+                       check=True)
+        return text
+    read = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
+                          env=env, capture_output=True, timeout=5)
+    return read.stdout.decode(errors="replace")
 
 
 def security_types(port):
@@ -50,65 +202,137 @@ def security_types(port):
         return offered, result
 
 
-def framed_window(display_name):
-    display = Xlib.display.Display(display_name)
+def listening_addresses(pids):
+    """The TCP addresses on which these processes listen."""
+    inodes = set()
+    for pid in pids:
+        try:
+            for fd in os.listdir(f"/proc/{pid}/fd"):
+                link = os.readlink(f"/proc/{pid}/fd/{fd}")
+                if link.startswith("socket:["):
+                    inodes.add(link[8:-1])
+        except OSError:
+            pass
+    addresses = []
+    for table, width in (("/proc/net/tcp", 8), ("/proc/net/tcp6", 32)):
+        with open(table) as lines:
+            for line in list(lines)[1:]:
+                fields = line.split()
+                local, state, inode = fields[1], fields[3], fields[9]
+                if state == "0A" and inode in inodes:
+                    address = bytes.fromhex(local.split(":")[0])
+                    # /proc shows each 32-bit word of an address in host order.
+                    words = [address[i:i + 4][::-1] for i in range(0, width // 2, 4)]
+                    addresses.append(socket.inet_ntop(
+                        socket.AF_INET if width == 8 else socket.AF_INET6, b"".join(words)))
+    return addresses
+
+
+def the_first_session(tmp, viewer_display):
+    watch = CommandLineWatch()
+    watch.start()
+    session = VncSession(tmp)
     try:
-        extents = display.intern_atom("_NET_FRAME_EXTENTS")
-        for window in display.screen().root.query_tree().children:
-            for client in [window] + window.query_tree().children:
-                name = client.get_full_property(display.intern_atom("_NET_WM_NAME"),
-                                                Xlib.X.AnyPropertyType)
-                if name is not None and name.value.decode() == "Задание 3":
-                    frame = client.get_full_property(extents, Xlib.X.AnyPropertyType)
-                    return frame is not None and any(frame.value)
-        return False
+        time.sleep(0.5)
+        watch.stop()
+        shown = [line for line in watch.seen if session.password.encode() in line]
+        check(not shown, f"command lines showed the password: {shown}")
+        print(f"ok: none of {len(watch.seen)} command lines seen from the start showed the password")
+
+        number = int(session.display[1:])
+        expected = (f"Serving the window (X display {session.display}) over VNC on this machine only.\n"
+                    f"Connect a VNC viewer to 127.0.0.1::{session.port} (some viewers take "
+                    f"127.0.0.1:{session.port},\n"
+                    f"others 127.0.0.1:{number} as a display number).\n"
+                    f"Password: {session.password}\n"
+                    "The session ends when the window is closed, or with Ctrl+C here.")
+        check(session.banner == expected and session.port == 5900 + number,
+              f"the banner:\n{session.banner}\nexpected:\n{expected}")
+        print("ok: the address is given exactly, as 127.0.0.1::PORT, :PORT and a display number")
+
+        addresses = listening_addresses(session.group_pids())
+        check(addresses and set(addresses) <= {"127.0.0.1", "::1"},
+              f"the session listens on {addresses}")
+        print(f"ok: the session listens on {sorted(set(addresses))} only")
+
+        offered, answer = security_types(session.port)
+        check(1 not in offered, f"the server lets clients in without a password: {offered}")
+        check(offered[:1] == [19], f"TLS (VeNCrypt, 19) is not offered first: {offered}")
+        check(answer not in (None, 0), "the server took a response made without the password")
+        print(f"ok: the server offers TLS first (types {offered}) and refuses a wrong password")
+
+        wait_for("the framed window", session.program_window)
+        print("ok: a window manager frames the window")
+
+        viewer = Viewer(session, viewer_display, tmp)
+        try:
+            pasted = "вставка 12"
+            clipboard(viewer_display, pasted)
+            viewer.focus()
+            wait_for("the viewer's clipboard in the session",
+                     lambda: clipboard(session.display) == pasted)
+            session_env = dict(os.environ, DISPLAY=session.display)
+            window = str(session.program_window())
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=session_env,
+                           check=True)
+            # Paste, go to «ОК» and press it, then copy the first row.
+            for key in ("ctrl+v", "Tab", "space", "ctrl+c"):
+                subprocess.run(["xdotool", "key", key], env=session_env, check=True)
+                time.sleep(0.3)
+            wait_for("the copied row in the viewer's clipboard",
+                     lambda: clipboard(viewer_display) == "вставка")
+            print("ok: Cyrillic crosses the clipboard from the viewer into the box, "
+                  "and a copied row back to the viewer")
+        finally:
+            viewer.stop()
+
+        took = session.check_ends_within_bound("Ctrl+C just after the viewer left",
+                                               signal.SIGINT, group=True)
+        print(f"ok: Ctrl+C just after a viewer left ends it all in {took:.1f} s")
     finally:
-        display.close()
+        session.stop()
+
+
+def closed_from_the_viewer(tmp, viewer_display):
+    slowest = 0.0
+    for _ in range(CLOSINGS):
+        session = VncSession(tmp)
+        try:
+            wait_for("the window", session.program_window)
+            viewer = Viewer(session, viewer_display, tmp)
+            try:
+                session.close_window()
+                slowest = max(slowest, session.check_ends_within_bound(
+                    "the window closed with a viewer attached"))
+            finally:
+                viewer.stop()
+        finally:
+            session.stop()
+    print(f"ok: closed from the viewer {CLOSINGS} times, the session ended within "
+          f"{slowest:.1f} s every time")
+
+
+def ended_by_signals(tmp):
+    for name, number in (("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP)):
+        session = VncSession(tmp)
+        try:
+            wait_for("the window", session.program_window)
+            took = session.check_ends_within_bound(name, number)
+            print(f"ok: {name} to the script ends it all in {took:.1f} s")
+        finally:
+            session.stop()
 
 
 def main():
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    session = subprocess.Popen([SCRIPT, PROGRAM], env=env, stdout=subprocess.PIPE, text=True,
-                               stdin=subprocess.DEVNULL, start_new_session=True)
+    viewer_server, viewer_display = start_xvfb()
     try:
-        banner = read_banner(session)
-        port = int(re.search(r"127\.0\.0\.1::(\d+)", banner).group(1))
-        password = re.search(r"Password: (\S+)", banner).group(1)
-        display_name = re.search(r"X display (:\d+)", banner).group(1)
-        check(f"127.0.0.1:{port}" in banner and f"127.0.0.1:{port - 5900}" in banner,
-              f"the address in every form viewers take:\n{banner}")
-        print("ok: the address is given as 127.0.0.1::PORT, :PORT and a display number")
-
-        offered, answer = security_types(port)
-        check(1 not in offered, f"the server lets clients in without a password: {offered}")
-        check(answer not in (None, 0), "the server took a response made without the password")
-        print(f"ok: the server asks for a password (types {offered}) and refuses a wrong one")
-
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-                    check(password.encode() not in cmdline.read(),
-                          f"process {pid} shows the password on its command line")
-            except OSError:
-                pass
-        print("ok: no command line shows the password")
-
-        wait_for("the framed window", lambda: framed_window(display_name))
-        print("ok: a window manager frames the window")
-
-        os.killpg(session.pid, signal.SIGINT)
-        session.wait(timeout=15)
-        time.sleep(0.5)
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=2).close()
-            raise AssertionError("the VNC server still listens after Ctrl+C")
-        except ConnectionRefusedError:
-            pass
-        print("ok: Ctrl+C ends the session and its servers")
+        with tempfile.TemporaryDirectory() as tmp:
+            the_first_session(tmp, viewer_display)
+            ended_by_signals(tmp)
+            closed_from_the_viewer(tmp, viewer_display)
     finally:
-        if session.poll() is None:
-            os.killpg(session.pid, signal.SIGKILL)
-            session.wait()
+        viewer_server.terminate()
+        viewer_server.wait()
 
 
 if __name__ == "__main__":

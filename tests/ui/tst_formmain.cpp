@@ -456,6 +456,15 @@ private slots:
         QVERIFY(!form->isVisible());
     }
 
+    void copyKeyCopiesTheCurrentRow() {
+        typeText(edit, u"12 мир 😀"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"мир"_s);
+    }
+
     void rowTooLongForTheBoxShowsItsTextAsTooltip_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<bool>("tooltip");
