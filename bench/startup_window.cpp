@@ -59,11 +59,16 @@ private:
     }
 };
 #else
+#include "QtTranslations.h"
 #include "UFormMain.h"
 #include "WindowIcon.h"
+// As the program starts: Qt's translations, the icon, the window.
 class Window : public TFormMain {
 public:
-    Window() { QApplication::setWindowIcon(WindowIcon()); }
+    Window() {
+        InstallQtTranslations();
+        QApplication::setWindowIcon(WindowIcon());
+    }
 };
 #endif
 

@@ -1,5 +1,6 @@
 #include "UFormMain.h"
 
+#include "UAccessibility.h"
 #include "Utf8Text.h"
 #include "interpret/UInterpret.h"
 
@@ -91,6 +92,7 @@ QPoint fittedPosition(QSize outer) {
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleInterfaces();
     // Designer forms hold fonts in points only; these heights are in pixels.
     // The form's font goes first so that the controls built from the layout
     // inherit it.

@@ -18,6 +18,9 @@ public:
     // Inserts text at the cursor, in place of any selection, as a paste does.
     void insertWhole(const QString& text);
 
+    // Where the caret stands, for accessibility tools.
+    QRect caretRect() const { return cursorRect(); }
+
 signals:
     void cutWhole();
 

@@ -1,5 +1,6 @@
 #include "DisplayCheck.h"
 #include "PlatformStartGuard.h"
+#include "QtTranslations.h"
 #include "UFormMain.h"
 #include "WindowIcon.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     std::optional<PlatformStartGuard> startGuard(std::in_place, std::move(displayOptions));
     QApplication application(argc, argv);
     startGuard.reset();
+    InstallQtTranslations();
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TYPED_LIST_APP_ID));
     QApplication::setWindowIcon(WindowIcon());

@@ -282,19 +282,58 @@ def wayland_session(env):
 
 
 def cut_line_is_announced(env):
-    """A line over the box's limit is cut whole, and an alert says so."""
+    """A line over the box's limit is cut whole, and a notification says so."""
     session = Session(env)
     try:
         session.control(pyatspi.ROLE_TEXT).queryEditableText().setTextContents("😀" * 20000)
-        alert = wait_for("the alert", lambda: pyatspi.findDescendant(
-            session.frame, lambda a: a is not None and a.getRole() == pyatspi.ROLE_ALERT and
+        notice = wait_for("the notification", lambda: pyatspi.findDescendant(
+            session.frame, lambda a: a is not None and a.getRole() == pyatspi.ROLE_NOTIFICATION and
             a.getState().contains(pyatspi.STATE_SHOWING)))
-        told = alert.name
-        check(told.startswith("Строка обрезана"), f"the alert says {told!r}")
+        told = notice.name
+        check(told.startswith("Строка обрезана"), f"the notification says {told!r}")
         kept = session.input_text()
         check(kept == "😀" * 16383, f"the box holds {len(kept)} characters, not whole ones")
         check(session.close() == 0, "exit status after closing")
-        print(f"ok: a cut line is told by an alert: {told!r}")
+        print(f"ok: a cut line is told by a notification: {told!r}")
+    finally:
+        session.stop()
+
+
+def screen_reader_queries(env):
+    """What Orca asks of the box while the caret moves word by word: every
+    boundary at the start, inside, at the end and past it answers within a
+    second, and the program stays responsive; the attribute run covers the
+    text; editing through EditableText works; the window is a frame."""
+    from gi.repository import Atspi
+    Atspi.set_timeout(2000, 15000)  # a call that hangs fails in 2 s, not 25
+    line = "12 abc привет"
+    session = Session(env)
+    try:
+        check(session.frame.getRole() == pyatspi.ROLE_FRAME,
+              f"the window is a {session.frame.getRoleName()}, not a frame")
+        session.type_by_accessibility(line)
+        text = session.control(pyatspi.ROLE_TEXT).queryText()
+        boundaries = [pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START,
+                      pyatspi.TEXT_BOUNDARY_WORD_END, pyatspi.TEXT_BOUNDARY_SENTENCE_START,
+                      pyatspi.TEXT_BOUNDARY_SENTENCE_END, pyatspi.TEXT_BOUNDARY_LINE_START,
+                      pyatspi.TEXT_BOUNDARY_LINE_END]
+        slowest = 0.0
+        for boundary in boundaries:
+            for offset in (0, 4, len(line), len(line) + 1):
+                for ask in (text.getTextAtOffset, text.getTextBeforeOffset,
+                            text.getTextAfterOffset):
+                    started = time.monotonic()
+                    ask(offset, boundary)
+                    slowest = max(slowest, time.monotonic() - started)
+        check(slowest < 1.0, f"a boundary query took {slowest:.1f} s")
+        check(session.input_text() == line, "the program no longer answers as it did")
+        _, start, end = text.getAttributeRun(0, False)
+        check((start, end) == (0, len(line)), f"the attribute run is {start}..{end}")
+        session.control(pyatspi.ROLE_TEXT).queryEditableText().insertText(len(line), " 5", 2)
+        wait_for("the inserted text", lambda: session.input_text() == line + " 5", timeout=3)
+        check(session.close() == 0, "exit status after closing")
+        print(f"ok: every boundary answered within {slowest * 1000:.0f} ms, the attribute run "
+              "covers the text, EditableText inserts, and the window is a frame")
     finally:
         session.stop()
 
@@ -518,6 +557,7 @@ def main():
             typed_line_shows(env, "   ", [])
             switch_is_final_and_keys_navigate(env)
             cut_line_is_announced(env)
+            screen_reader_queries(env)
             closing_at_once_ends_cleanly(env)
             window_known_to_the_desktop(env)
             unframed_without_a_window_manager(env)

@@ -1,3 +1,4 @@
+#include "QtTranslations.h"
 #include "TCountedElem.h"
 #include "UFormMain.h"
 #include "interpret/UInterpret.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <memory>
 
@@ -248,8 +250,6 @@ private slots:
         QAccessibleInterface* editable = QAccessible::queryAccessibleInterface(edit);
         QVERIFY(editable->state().disabled);
         QVERIFY(editable->state().readOnly);
-        // Qt's accessible line edit replaces text even when read-only; the
-        // list must not care.
         editable->editableTextInterface()->replaceText(0, 5, QStringLiteral("9 9"));
 
         QTest::qWait(200); // animateClick releases after 100 ms
@@ -342,9 +342,9 @@ private slots:
 
         QCOMPARE(cutNotice->text(),
                  QStringLiteral(u"Строка обрезана: в поле помещается не больше 32767 знаков."));
-        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(cutNotice);
-        QCOMPARE(alert->role(), QAccessible::AlertMessage);
-        QCOMPARE(alert->text(QAccessible::Name), cutNotice->text());
+        QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(cutNotice);
+        QCOMPARE(notice->role(), QAccessible::Notification);
+        QCOMPARE(notice->text(QAccessible::Name), cutNotice->text());
         verifyInputState();
 
         QTest::mouseClick(button, Qt::LeftButton);
@@ -454,6 +454,108 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!form->isVisible());
+    }
+
+    // What a screen reader asks of the box: every boundary at every offset,
+    // the end and past it included, answers at once.
+    void textBoundariesAnswerAtEveryOffset_data() {
+        QTest::addColumn<int>("boundary");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        const int word = QAccessible::WordBoundary;
+        const int character = QAccessible::CharBoundary;
+        const int line = QAccessible::LineBoundary;
+        const int sentence = QAccessible::SentenceBoundary;
+        // "12 abc привет": words start at 0, 3 and 7; 13 characters.
+        QTest::newRow("word at 0") << word << "at" << 0 << 0 << 3;
+        QTest::newRow("word inside") << word << "at" << 4 << 3 << 7;
+        QTest::newRow("word at the end") << word << "at" << 13 << 7 << 13;
+        QTest::newRow("word past the end") << word << "at" << 99 << 7 << 13;
+        QTest::newRow("word before") << word << "before" << 4 << 0 << 3;
+        QTest::newRow("word before the first") << word << "before" << 1 << 0 << 0;
+        QTest::newRow("word after") << word << "after" << 4 << 7 << 13;
+        QTest::newRow("word after the end") << word << "after" << 13 << 13 << 13;
+        QTest::newRow("character inside") << character << "at" << 4 << 4 << 5;
+        QTest::newRow("character at the end") << character << "at" << 13 << 13 << 13;
+        QTest::newRow("character before the end") << character << "before" << 13 << 12 << 13;
+        QTest::newRow("character after") << character << "after" << 4 << 5 << 6;
+        QTest::newRow("line at the end") << line << "at" << 13 << 0 << 13;
+        QTest::newRow("line before") << line << "before" << 5 << 0 << 0;
+        QTest::newRow("sentence at the end") << sentence << "at" << 13 << 0 << 13;
+        QTest::newRow("sentence past the end") << sentence << "after" << 99 << 13 << 13;
+    }
+    void textBoundariesAnswerAtEveryOffset() {
+        QFETCH(int, boundary);
+        QFETCH(QString, where);
+        QFETCH(int, offset);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        const QString line = u"12 abc привет"_s;
+        typeText(edit, line);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(edit)->textInterface();
+        QVERIFY(text);
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        int gotStart = -1;
+        int gotEnd = -1;
+        const QString got = where == "at" ? text->textAtOffset(offset, type, &gotStart, &gotEnd)
+                            : where == "before"
+                                ? text->textBeforeOffset(offset, type, &gotStart, &gotEnd)
+                                : text->textAfterOffset(offset, type, &gotStart, &gotEnd);
+        QCOMPARE(gotStart, start);
+        QCOMPARE(gotEnd, end);
+        QCOMPARE(got, line.mid(start, end - start));
+    }
+
+    void attributeRunCoversTheText() {
+        typeText(edit, u"12 abc"_s);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(edit)->textInterface();
+        for (const int offset : {0, 3, 6}) {
+            int start = -1;
+            int end = -1;
+            text->attributes(offset, &start, &end);
+            QCOMPARE(start, 0);
+            QCOMPARE(end, 6);
+        }
+    }
+
+    void accessibleEditingTakesEffectOnlyInTheInputState() {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(edit);
+        box->editableTextInterface()->insertText(0, u"1 3"_s);
+        box->editableTextInterface()->insertText(1, u" 2"_s);
+        box->editableTextInterface()->deleteText(0, 2);
+        QCOMPARE(edit->text(), u"2 3"_s);
+        QCOMPARE(box->text(QAccessible::Value), u"2 3"_s);
+        QCOMPARE(box->role(), QAccessible::EditableText);
+        QCOMPARE(box->text(QAccessible::Name), u"Введите строку:"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+        QTest::mouseClick(button, Qt::LeftButton);
+        box->editableTextInterface()->replaceText(0, 3, u"9"_s);
+        QCOMPARE(edit->text(), u"2 3"_s);
+        QVERIFY(box->state().readOnly);
+    }
+
+    void contextMenuSpeaksRussianUnderARussianLocale() {
+        QTranslator* translator = InstallQtTranslations(QLocale(u"ru_RU"_s));
+        if (translator == nullptr)
+            QSKIP("Qt's Russian translation is not installed (qt6-translations-l10n)");
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                    edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit, &menuEvent);
+        QStringList texts;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
+                for (const QAction* action : menu->actions())
+                    texts << action->text().section(u'\t', 0, 0).remove(u'&');
+                menu->close();
+            }
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QVERIFY2(texts.contains(u"Вставить"_s) && texts.contains(u"Выделить всё"_s),
+                 qPrintable(texts.join(u", "_s)));
     }
 
     void copyKeyCopiesTheCurrentRow() {
