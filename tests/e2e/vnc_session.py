@@ -22,6 +22,7 @@ import time
 from checks import check, start_xvfb, wait_for
 
 import Xlib.display
+import Xlib.error
 import Xlib.protocol.event
 import Xlib.X
 
@@ -112,7 +113,11 @@ class VncSession:
                            0, 0, 0])))
             display.sync()
         finally:
-            display.close()
+            # The session may already be gone with its X server.
+            try:
+                display.close()
+            except Xlib.error.ConnectionClosedError:
+                pass
 
     def check_ends_within_bound(self, how, signal_to_send=None, group=False):
         """Ends the session as said and checks that it is all gone in time."""
