@@ -93,6 +93,17 @@ private:
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     }
 
+    // The input box's context menu, opened from the keyboard.
+    QMenu* openContextMenu() const {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                    edit->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit, &menuEvent);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+
     static bool hasSplitCharacter(const QString& text) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i].isHighSurrogate() &&
@@ -393,13 +404,7 @@ private slots:
         } else if (how == "Shift+Insert") {
             QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
         } else if (how == "context menu") {
-            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                        edit->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(edit, &menuEvent);
-            QMenu* menu = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                    menu = shown;
+            QMenu* menu = openContextMenu();
             QVERIFY(menu);
             QAction* paste = nullptr;
             for (QAction* action : menu->actions())
@@ -542,16 +547,12 @@ private slots:
         QTranslator* translator = InstallQtTranslations(QLocale(u"ru_RU"_s));
         if (translator == nullptr)
             QSKIP("Qt's Russian translation is not installed (qt6-translations-l10n)");
-        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                                    edit->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(edit, &menuEvent);
+        QMenu* menu = openContextMenu();
+        QVERIFY(menu);
         QStringList texts;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
-                for (const QAction* action : menu->actions())
-                    texts << action->text().section(u'\t', 0, 0).remove(u'&');
-                menu->close();
-            }
+        for (const QAction* action : menu->actions())
+            texts << action->text().section(u'\t', 0, 0).remove(u'&');
+        menu->close();
         QCoreApplication::removeTranslator(translator);
         delete translator;
         QVERIFY2(texts.contains(u"Вставить"_s) && texts.contains(u"Выделить всё"_s),
