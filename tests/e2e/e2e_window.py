@@ -199,11 +199,16 @@ def switch_is_final_and_keys_navigate(env):
         time.sleep(0.3)
         check(session.list_lines() == lines, "the list changed after the switch")
 
+        def selected():
+            return [item.name for item in session.control(pyatspi.ROLE_LIST)
+                    if item is not None and item.getState().contains(pyatspi.STATE_SELECTED)]
+
+        # Space above selected the first row; End must move the selection on.
         session.xdotool("key", "End")
-        selected = wait_for("a selected row", lambda: [
-            item.name for item in session.control(pyatspi.ROLE_LIST)
-            if item is not None and item.getState().contains(pyatspi.STATE_SELECTED)])
-        check(selected == [lines[-1]], f"End selected {selected!r}")
+        try:
+            wait_for("End to select the last row", lambda: selected() == [lines[-1]], timeout=5)
+        except AssertionError:
+            raise AssertionError(f"End selected {selected()!r}") from None
         check(session.close() == 0, "exit status after closing in the list state")
         print("ok: odd code points kept, the switch is final, End goes to the last row")
     finally:
