@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Starts the program where no window can be opened: each case must end with
-# status 69 and exactly the one line given, never with Qt's abort. Where the
+# status 69 and the one line given as the last on standard error, never with
+# Qt's abort. Other libraries may speak first where the bare environment
+# provokes them (fontconfig with no writable cache, say), but no other line
+# may be the program's own or Qt's. Where the
 # window does open, what Qt said while starting still reaches standard error.
 # Usage: startup_failures.sh PROGRAM
 set -uo pipefail
@@ -22,10 +25,11 @@ expect() {
         timeout 20 "$program" "$@" 2>"$runtime/stderr" </dev/null)
     status=$?
     err=$(cat "$runtime/stderr")
-    if [ "$status" -eq 69 ] && [ "$err" = "$line" ] && [ -z "$out" ]; then
+    if [ "$status" -eq 69 ] && [ "$(tail -n 1 <<<"$err")" = "$line" ] && [ -z "$out" ] &&
+        ! head -n -1 <<<"$err" | grep -qE '^(typed-list|qt\.|This application)|Qt platform plugin'; then
         echo "ok: ${variables[*]} $*"
     else
-        printf 'FAIL: %s %s\n  status %s, printed on standard error:\n%s\n  on standard output:\n%s\n  expected status 69 and on standard error only:\n%s\n' \
+        printf 'FAIL: %s %s\n  status %s, printed on standard error:\n%s\n  on standard output:\n%s\n  expected status 69 and on standard error, last and alone of the program'"'"'s and Qt'"'"'s lines:\n%s\n' \
             "${variables[*]}" "$*" "$status" "$err" "$out" "$line"
         failures=$((failures + 1))
     fi

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the program as users get it: makes the release build as scripts/run
 # does, installs it into a temporary DESTDIR and validates the desktop files
-# there, builds the Debian package and checks its contents, dependencies,
-# lintian's verdict and the binary's hardening, then starts the unpacked
-# program for a smoke run.
+# there, builds the Debian package and checks its contents, fields, lintian's
+# verdict and the binary's hardening, builds it again elsewhere to show that
+# the bytes do not change, then starts the unpacked program for a smoke run.
 # Usage: check_package.sh SOURCE_DIR APP_ID
 set -euo pipefail
 source_dir=$1
@@ -18,11 +18,16 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A build folder of its own: installing from build/release would overwrite the
-# install manifest that a user's own install left there.
+# release_package SOURCE_DIR: the README's package build, into a build folder
+# of its own (installing from build/release would overwrite the install
+# manifest that a user's own install left there); prints the .deb.
+release_package() {
+    "$1/scripts/build-package" "$1/build/package" 2>"$work/build.log" ||
+        fail "package build in $1: $(cat "$work/build.log")"
+}
+
 build=$source_dir/build/package
-"$source_dir/scripts/build-release" "$build" >"$work/build.log" 2>&1 ||
-    fail "release build: $(cat "$work/build.log")"
+deb=$(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 release_package "$source_dir")
 
 installed=(
     usr/bin/typed-list
@@ -53,11 +58,6 @@ man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$work/root/usr/share/man/ma
 [ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
 echo "ok: the installed files stand where the conventions put them, and validate"
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-    fail "cpack: $(cat "$work/cpack.log")"
-debs=("$work"/deb/typed-list_*.deb)
-[ -f "${debs[0]}" ] || fail "no package built"
-deb=${debs[0]}
 contents=$(dpkg-deb --contents "$deb")
 for file in "${installed[@]}"; do
     grep -q " \./$file\$" <<<"$contents" || fail "not in the package: /$file"
@@ -74,16 +74,35 @@ for package in libc6 libstdc++6 "${qt_packages[@]}" qt6-qpa-plugins \
     "fonts-dejavu-core | fonts-liberation2 | fonts-noto-core | fonts-freefont-ttf"; do
     grep -Fxq "$package" <<<"$depended_names" || fail "Depends lacks $package: $depends"
 done
-echo "ok: $(basename "$deb") holds the files and depends on: $depends"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+grep -qw qt6-translations-l10n <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
+homepage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$build/CMakeCache.txt")
+[ "$(dpkg-deb --field "$deb" Homepage)" = "$homepage" ] || fail "Homepage is not $homepage"
+binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$work/root/usr/share/metainfo/$app_id.metainfo.xml")
+grep -q " \./usr/bin/$binary\$" <<<"$contents" || fail "the metainfo names a binary not in the package: $binary"
+echo "ok: $(basename "$deb") holds the files, depends on: $depends; recommends: $recommends"
 
-# No error or warning. Of the informational tags, binary-has-unneeded-section
-# (.comment) remains: CPack strips with plain strip, which keeps the
-# compiler's identification section.
-TMPDIR=$work lintian --info --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+# The same commit built again from another path, in another time zone and
+# locale and under another umask, packs to the same bytes. The copy takes
+# git's folder along, where there is one, for the commit's time.
+elsewhere=$work/elsewhere/typed-list
+mkdir -p "$elsewhere"
+(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard 2>/dev/null ||
+    find . -path ./build -prune -o -type f -print0) |
+    (cd "$source_dir" && tar --null --files-from - --create --file -) | tar --extract --file - --directory "$elsewhere"
+[ -e "$source_dir/.git" ] && cp -a "$source_dir/.git" "$elsewhere/.git"
+rebuilt=$(umask 0002 && TZ=Asia/Kathmandu LC_ALL=C release_package "$elsewhere")
+[ "$(sha256sum <"$deb")" = "$(sha256sum <"$rebuilt")" ] ||
+    fail "two builds of one source differ: $(diff <(dpkg-deb --contents "$deb") <(dpkg-deb --contents "$rebuilt"); cmp "$deb" "$rebuilt")"
+rm -rf "$work/elsewhere"
+echo "ok: built again from another path, time zone, locale and umask, the package is the same to the byte"
+
+# Not a tag at any level, pedantic and experimental included.
+TMPDIR=$work lintian --info --display-experimental --pedantic "$deb" >"$work/lintian" 2>&1 ||
     fail "lintian: $(cat "$work/lintian")"
-unexpected=$(grep -E '^[EWI]:' "$work/lintian" | grep -v 'binary-has-unneeded-section .comment' || true)
-[ -z "$unexpected" ] || fail "lintian has new tags: $unexpected"
-echo "ok: lintian finds no error, warning or unexplained tag"
+tags=$(grep -E '^[A-Z]: ' "$work/lintian" || true)
+[ -z "$tags" ] || fail "lintian: $tags"
+echo "ok: lintian at every level says nothing"
 
 dpkg-deb -x "$deb" "$work/unpacked"
 program="$work/unpacked/usr/bin/typed-list"
