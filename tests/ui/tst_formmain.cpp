@@ -6,7 +6,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -387,6 +389,26 @@ private slots:
         verifyListState({QString(limit - 1, 'a')});
     }
 
+    // The same for what the box cuts as it is typed: an astral character at
+    // the last unit of room leaves half of it, and a key on a full box is
+    // rejected; neither may leave a half or a notice in the list.
+    void okInTheSameTurnAsACutKeyTakesWholeCharacters_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("astral character at the last unit") << u"😀"_s;
+        QTest::newRow("key the full box rejects") << u"b"_s;
+    }
+    void okInTheSameTurnAsACutKeyTakesWholeCharacters() {
+        QFETCH(QString, key);
+        const int limit = 32767;
+        const int before = limit - int(key.size()) + 1;
+        paste(QString(before, 'a'));
+        QCoreApplication::processEvents();
+        typeText(edit, key);
+        button->click();
+        QCoreApplication::processEvents();
+        verifyListState({QString(before, 'a')});
+    }
+
     // Every way text arrives whole in the box; the box shows line breaks as
     // spaces, and so they become.
     void pastedLineBreaksBecomeSpaces_data() {
@@ -457,13 +479,20 @@ private slots:
         QFETCH(bool, listState);
         if (listState)
             QTest::mouseClick(button, Qt::LeftButton);
+        // Closed, not just hidden: the program ends with its last window closed.
+        int closes = 0;
+        EventCounter counter(QEvent::Close, closes);
+        form->installEventFilter(&counter);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!form->isVisible());
+        QCOMPARE(closes, 1);
+        QVERIFY(QApplication::quitOnLastWindowClosed());
     }
 
     // What a screen reader asks of the box: every boundary at every offset,
     // the end and past it included, answers at once.
     void textBoundariesAnswerAtEveryOffset_data() {
+        QTest::addColumn<QString>("line");
         QTest::addColumn<int>("boundary");
         QTest::addColumn<QString>("where");
         QTest::addColumn<int>("offset");
@@ -474,30 +503,34 @@ private slots:
         const int line = QAccessible::LineBoundary;
         const int sentence = QAccessible::SentenceBoundary;
         // "12 abc привет": words start at 0, 3 and 7; 13 characters.
-        QTest::newRow("word at 0") << word << "at" << 0 << 0 << 3;
-        QTest::newRow("word inside") << word << "at" << 4 << 3 << 7;
-        QTest::newRow("word at the end") << word << "at" << 13 << 7 << 13;
-        QTest::newRow("word past the end") << word << "at" << 99 << 7 << 13;
-        QTest::newRow("word before") << word << "before" << 4 << 0 << 3;
-        QTest::newRow("word before the first") << word << "before" << 1 << 0 << 0;
-        QTest::newRow("word after") << word << "after" << 4 << 7 << 13;
-        QTest::newRow("word after the end") << word << "after" << 13 << 13 << 13;
-        QTest::newRow("character inside") << character << "at" << 4 << 4 << 5;
-        QTest::newRow("character at the end") << character << "at" << 13 << 13 << 13;
-        QTest::newRow("character before the end") << character << "before" << 13 << 12 << 13;
-        QTest::newRow("character after") << character << "after" << 4 << 5 << 6;
-        QTest::newRow("line at the end") << line << "at" << 13 << 0 << 13;
-        QTest::newRow("line before") << line << "before" << 5 << 0 << 0;
-        QTest::newRow("sentence at the end") << sentence << "at" << 13 << 0 << 13;
-        QTest::newRow("sentence past the end") << sentence << "after" << 99 << 13 << 13;
+        const QString text = u"12 abc привет"_s;
+        QTest::newRow("word at 0") << text << word << "at" << 0 << 0 << 3;
+        QTest::newRow("word inside") << text << word << "at" << 4 << 3 << 7;
+        QTest::newRow("word at the end") << text << word << "at" << 13 << 7 << 13;
+        QTest::newRow("word past the end") << text << word << "at" << 99 << 7 << 13;
+        QTest::newRow("word before") << text << word << "before" << 4 << 0 << 3;
+        QTest::newRow("word before the first") << text << word << "before" << 1 << 0 << 0;
+        QTest::newRow("word after") << text << word << "after" << 4 << 7 << 13;
+        QTest::newRow("word after the end") << text << word << "after" << 13 << 13 << 13;
+        QTest::newRow("character inside") << text << character << "at" << 4 << 4 << 5;
+        QTest::newRow("character at the end") << text << character << "at" << 13 << 13 << 13;
+        QTest::newRow("character before the end")
+            << text << character << "before" << 13 << 12 << 13;
+        QTest::newRow("character after") << text << character << "after" << 4 << 5 << 6;
+        QTest::newRow("line at the end") << text << line << "at" << 13 << 0 << 13;
+        QTest::newRow("line before") << text << line << "before" << 5 << 0 << 0;
+        QTest::newRow("sentence at the end") << text << sentence << "at" << 13 << 0 << 13;
+        QTest::newRow("sentence past the end") << text << sentence << "after" << 99 << 13 << 13;
+        QTest::newRow("word in an empty box") << QString() << word << "at" << 0 << 0 << 0;
+        QTest::newRow("sentence in an empty box") << QString() << sentence << "at" << 0 << 0 << 0;
     }
     void textBoundariesAnswerAtEveryOffset() {
+        QFETCH(QString, line);
         QFETCH(int, boundary);
         QFETCH(QString, where);
         QFETCH(int, offset);
         QFETCH(int, start);
         QFETCH(int, end);
-        const QString line = u"12 abc привет"_s;
         typeText(edit, line);
         QAccessibleTextInterface* text =
             QAccessible::queryAccessibleInterface(edit)->textInterface();
@@ -512,6 +545,32 @@ private slots:
         QCOMPARE(gotStart, start);
         QCOMPARE(gotEnd, end);
         QCOMPARE(got, line.mid(start, end - start));
+    }
+
+    void accessibleSelectionIsTheTextBetweenItsOffsets() {
+        typeText(edit, u"abc привет"_s);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(edit)->textInterface();
+        text->setSelection(0, 3, 6);
+        QCOMPARE(edit->selectedText(), u" пр"_s);
+
+        edit->end(false);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(QPoint(start, end), QPoint(7, 10));
+    }
+
+    void accessiblePointsAndCharactersMeet() {
+        typeText(edit, u"12 abc"_s);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(edit)->textInterface();
+        const QRect fourth = text->characterRect(4);
+        QVERIFY(!fourth.isEmpty());
+        QCOMPARE(text->offsetAtPoint(fourth.center()), 4);
+        QVERIFY(text->characterRect(6).isEmpty());
     }
 
     void attributeRunCoversTheText() {
@@ -537,16 +596,26 @@ private slots:
         QCOMPARE(box->role(), QAccessible::EditableText);
         QCOMPARE(box->text(QAccessible::Name), u"Введите строку:"_s);
         QCOMPARE(QAccessible::queryAccessibleInterface(form.get())->role(), QAccessible::Window);
+        box->setText(QAccessible::Value, u"3 4"_s);
+        QCOMPARE(edit->text(), u"3 4"_s);
+        QVERIFY(box->state().editable);
         QTest::mouseClick(button, Qt::LeftButton);
         box->editableTextInterface()->replaceText(0, 3, u"9"_s);
-        QCOMPARE(edit->text(), u"2 3"_s);
+        box->editableTextInterface()->deleteText(0, 2);
+        box->editableTextInterface()->insertText(0, u"9"_s);
+        box->setText(QAccessible::Value, u"9"_s);
+        QCOMPARE(edit->text(), u"3 4"_s);
         QVERIFY(box->state().readOnly);
+        QVERIFY(!box->state().editable);
     }
 
     void contextMenuSpeaksRussianUnderARussianLocale() {
-        QTranslator* translator = InstallQtTranslations(QLocale(u"ru_RU"_s));
-        if (translator == nullptr)
+        const QString catalogue =
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_ru.qm"_s;
+        if (!QFile::exists(catalogue))
             QSKIP("Qt's Russian translation is not installed (qt6-translations-l10n)");
+        QTranslator* translator = InstallQtTranslations(QLocale(u"ru_RU"_s));
+        QVERIFY2(translator, "Qt's Russian translation is installed, but was not loaded");
         QMenu* menu = openContextMenu();
         QVERIFY(menu);
         QStringList texts;
@@ -588,8 +657,45 @@ private slots:
         QToolTip::hideText();
     }
 
+    // The list draws a row's text between a margin on each side of the box's
+    // width; a row a hair wider than that is drawn cut, and tells its text.
+    void rowJustWiderThanTheTextAreaShowsItsTextAsTooltip() {
+        typeText(edit, u"1"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const int margin =
+            list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const int room = list->viewport()->width() - 2 * margin;
+        const QFontMetrics metrics(list->font());
+        QString fits;
+        for (const QChar filler : {QChar(u'w'), QChar(u'i'), QChar(0x200A)})
+            while (metrics.horizontalAdvance(fits + filler) <= room)
+                fits += filler;
+        const QString cut = fits + QChar(0x200A);
+        QVERIFY2(metrics.horizontalAdvance(cut) - room <= 1,
+                 "the font has no hair space a pixel wide");
+        for (const QString& word : {fits, cut}) {
+            list->item(0)->setText(word);
+            const QPoint row = list->visualItemRect(list->item(0)).center();
+            QHelpEvent help(QEvent::ToolTip, row, list->viewport()->mapToGlobal(row));
+            QApplication::sendEvent(list->viewport(), &help);
+            QCOMPARE(QToolTip::isVisible(), word == cut);
+            QToolTip::hideText();
+        }
+    }
+
+    void pasteWithinTheLimitIsWholeAndUntold_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        const int limit = 32767;
+        QTest::newRow("exactly the limit") << QString() << QString(limit - 2, 'a') + u"😀"_s;
+        QTest::newRow("over a full box, all selected") << QString(limit, 'b') << u"12 34"_s;
+    }
     void pasteWithinTheLimitIsWholeAndUntold() {
-        const QString pasted = QString(32765, 'a') + u"😀"_s; // exactly the limit
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        paste(before);
+        QCoreApplication::processEvents();
+        edit->selectAll();
         paste(pasted);
         QCoreApplication::processEvents();
         QCOMPARE(edit->text(), pasted);
