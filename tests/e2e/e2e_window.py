@@ -386,6 +386,70 @@ def unframed_without_a_window_manager(env):
         session.stop()
 
 
+def unframed_on_a_short_screen(env):
+    """Where the stored place would put the window's bottom off the screen,
+    it moves up just enough, to the pixel."""
+    xvfb, display = start_xvfb("1024x409")
+    try:
+        session = Session(dict(env, DISPLAY=display))
+        try:
+            expected = (282, 208, 647, 201)
+            wait_for(f"the window at {expected}", lambda: client_geometry(session) == expected)
+            check(session.close() == 0, "exit status after closing")
+            print(f"ok: on a 1024x409 screen with no window manager the window stands at {expected}")
+        finally:
+            session.stop()
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+def wait_for_event(what, event_type, predicate, action):
+    """Does action while listening on the accessibility bus for events of
+    event_type, until one gives predicate a true value, which it returns."""
+    from gi.repository import GLib
+    found = []
+
+    def heard(event):
+        value = predicate(event)
+        if value:
+            found.append(value)
+
+    def arrived():
+        GLib.MainContext.default().iteration(False)
+        return found[0] if found else None
+
+    pyatspi.Registry.registerEventListener(heard, event_type)
+    try:
+        action()
+        return wait_for(what, arrived)
+    finally:
+        pyatspi.Registry.deregisterEventListener(heard, event_type)
+
+
+def context_menu_in_the_desktop_language(env):
+    """Under a Russian desktop the input box's own menu speaks Russian."""
+    session = Session(dict(env, LANG="ru_RU.UTF-8", LANGUAGE="ru"))
+    try:
+        session.click(session.control(pyatspi.ROLE_TEXT))
+
+        def menu_items(event):
+            if event.source.getRole() == pyatspi.ROLE_POPUP_MENU and event.detail1:
+                return [item.name.split("\t")[0] for item in event.source if item is not None]
+            return None
+
+        # Popup menus stand outside the application's tree; the menu is met
+        # as a screen reader meets it, by the event of its showing.
+        items = wait_for_event("the context menu", "object:state-changed:showing", menu_items,
+                               lambda: session.xdotool("key", "Menu"))
+        check("Вставить" in items and "Выделить всё" in items, f"the menu offers {items}")
+        session.xdotool("key", "Escape")
+        check(session.close() == 0, "exit status after closing")
+        print(f"ok: under a Russian desktop the box's menu offers {items}")
+    finally:
+        session.stop()
+
+
 def framed_by_a_window_manager(env):
     """Under a window manager the frame, not the client, is 663 x 240 at 282, 209,
     and a size the user gives the window stays when it is shown again."""
@@ -566,6 +630,8 @@ def main():
             closing_at_once_ends_cleanly(env)
             window_known_to_the_desktop(env)
             unframed_without_a_window_manager(env)
+            unframed_on_a_short_screen(env)
+            context_menu_in_the_desktop_language(env)
             framed_by_a_window_manager(env)
             fits_small_and_scaled_screens(env)
         finally:

@@ -5,7 +5,8 @@ before the password, which no command line shows at any moment; the window
 framed by a window manager; Cyrillic text crossing the clipboard both ways;
 and the session ending within 5 seconds, its port closed and its files gone,
 however it is ended: the window closed from the viewer (20 times), Ctrl+C
-(also just after a viewer left), TERM and HUP.
+(also just after a viewer left), TERM and HUP, also with a program that
+ignores TERM.
 Usage: vnc_session.py SERVE_VNC_SCRIPT PROGRAM
 """
 
@@ -57,11 +58,11 @@ class CommandLineWatch(threading.Thread):
 class VncSession:
     """scripts/serve-vnc running with its own temporary folder."""
 
-    def __init__(self, tmp):
+    def __init__(self, tmp, program=PROGRAM):
         self.tmp = tmp
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["TMPDIR"] = tmp
-        self.process = subprocess.Popen([SCRIPT, PROGRAM], env=env, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([SCRIPT, program], env=env, stdout=subprocess.PIPE,
                                         text=True, stdin=subprocess.DEVNULL,
                                         start_new_session=True)
         self.banner = self.read_banner()
@@ -240,9 +241,15 @@ def the_first_session(tmp, viewer_display):
     try:
         time.sleep(0.5)
         watch.stop()
-        shown = [line for line in watch.seen if session.password.encode() in line]
+        # Xvnc takes the password also in the form vncpasswd stores, as hex.
+        stored = subprocess.run(["vncpasswd", "-f"], input=f"{session.password}\n".encode(),
+                                capture_output=True, check=True).stdout
+        forms = [session.password.encode(), stored, stored.hex().encode(),
+                 stored.hex().upper().encode()]
+        shown = [line for line in watch.seen if any(form in line for form in forms)]
         check(not shown, f"command lines showed the password: {shown}")
-        print(f"ok: none of {len(watch.seen)} command lines seen from the start showed the password")
+        print(f"ok: none of {len(watch.seen)} command lines seen from the start showed the "
+              "password, as typed or as stored")
 
         number = int(session.display[1:])
         expected = (f"Serving the window (X display {session.display}) over VNC on this machine only.\n"
@@ -298,6 +305,22 @@ def the_first_session(tmp, viewer_display):
         session.stop()
 
 
+def program_ignoring_term_is_ended(tmp):
+    with tempfile.TemporaryDirectory() as elsewhere:
+        stubborn = os.path.join(elsewhere, "stubborn")
+        with open(stubborn, "w") as script:
+            script.write("#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n")
+        os.chmod(stubborn, 0o700)
+        session = VncSession(tmp, stubborn)
+        try:
+            time.sleep(0.5)
+            took = session.check_ends_within_bound("TERM with a program that ignores TERM",
+                                                   signal.SIGTERM)
+            print(f"ok: a program that ignores TERM is ended with the session in {took:.1f} s")
+        finally:
+            session.stop()
+
+
 def closed_from_the_viewer(tmp, viewer_display):
     slowest = 0.0
     for _ in range(CLOSINGS):
@@ -334,6 +357,7 @@ def main():
         with tempfile.TemporaryDirectory() as tmp:
             the_first_session(tmp, viewer_display)
             ended_by_signals(tmp)
+            program_ignoring_term_is_ended(tmp)
             closed_from_the_viewer(tmp, viewer_display)
     finally:
         viewer_server.terminate()
