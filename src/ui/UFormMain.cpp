@@ -8,16 +8,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMargins>
+#include <QRawFont>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -25,14 +31,49 @@ const QPoint outerPosition(282, 209);
 const QSize outerSize(663, 240);
 constexpr int listItemHeight = 13;
 
-// List rows of a fixed height, as the layout gives them, whatever the font. A
-// row too long for the box shows its whole text as a tooltip.
+// The height at which a row draws the whole of its text: the layout's 13 px
+// where the line and the ink of every glyph (a deep descender, marks stacked
+// above a letter, a taller fallback font for another script) fit in them as
+// the style centres the line, and otherwise the least height that does.
+int rowHeight(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    layout.endLayout();
+    const int lineHeight = qRound(line.height());
+    QRectF ink;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont glyphs = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            ink |= glyphs.boundingRect(indexes[i]).translated(positions[i]);
+    }
+    const int above = std::max(0, qCeil(-ink.top()));
+    const int below = std::max(0, qCeil(ink.bottom()) - lineHeight);
+    int height = listItemHeight;
+    while ((height - lineHeight) / 2 < above ||
+           height - lineHeight - (height - lineHeight) / 2 < below)
+        ++height;
+    return height;
+}
+
+} // namespace
+
+// List rows all of one height, the highest rowHeight() of any row, as the
+// list lays out rows of one size fast. A row too long for the box shows its
+// whole text as a tooltip.
 class ListRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void fitRow(const QString& text, const QFont& font) {
+        height = std::max(height, rowHeight(text, font));
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), listItemHeight};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height};
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -54,10 +95,14 @@ public:
     }
 
 private:
+    int height = listItemHeight;
+
     static int textMargin(const QWidget* view) {
         return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     }
 };
+
+namespace {
 
 // A font given by its character height in pixels. Where the family is missing
 // the application's default font stands in: asking for the missing family
@@ -100,8 +145,12 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
     EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
-    ListBoxOut->setItemDelegate(new ListRows(ListBoxOut));
+    ListBoxOut->setItemDelegate(rows = new ListRows(ListBoxOut));
     setBackgroundRole(QPalette::Button);
+    // The window's texts are Russian whatever the desktop's language: a
+    // right-to-left desktop must not mirror it, nor draw a row's minus sign
+    // after its number.
+    setLayoutDirection(Qt::LeftToRight);
     setPrompt(LabelPrompt->text());
     move(fittedPosition(size()));
     EditInput->setFocus();
@@ -117,14 +166,6 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     connect(
         EditInput, &QLineEdit::textChanged, this, [this] { keepLineWhole(false); },
         Qt::QueuedConnection);
-    // The desktop's quit key closes the window where no window manager would;
-    // Ctrl+Q also where the platform's theme names none (as on Windows).
-    auto* quit = new QShortcut(this);
-    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
-    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
-        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setKeys(quitKeys);
-    connect(quit, &QShortcut::activated, this, &QWidget::close);
     // A row's text can be copied, whole, as the list box itself offers no copy.
     connect(new QShortcut(QKeySequence::Copy, ListBoxOut, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, [this] {
@@ -156,16 +197,17 @@ void TFormMain::ShowList() {
     // Each element is released once shown; its successor is taken first.
     TElem* elem = ElemList->First();
     while (elem != nullptr) {
-        const std::string line = elem->ToStr();
-        ListBoxOut->addItem(FromUtf8(line));
+        const QString line = FromUtf8(elem->ToStr());
+        rows->fitRow(line, ListBoxOut->font());
+        ListBoxOut->addItem(line);
         TElem* next = elem->GetNext();
         delete elem;
         elem = next;
     }
-    // With a current row the first navigation key moves from it, instead of
-    // only selecting the first row; the selection stays the user's.
+    // The list is entered at its first row, selected as the focus row of any
+    // list is, so that a screen reader names it as the one chosen.
     if (ListBoxOut->count() > 0)
-        ListBoxOut->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        ListBoxOut->setCurrentRow(0);
 }
 
 // The box holds at most maxLength() UTF-16 units and cuts a longer insertion
@@ -213,6 +255,19 @@ void TFormMain::setPrompt(const QString& text) {
     LabelPrompt->adjustSize();
 }
 
+// The desktop's quit key, and Ctrl+Q also where the platform's theme names
+// none (as on Windows), close the window. Taken as a key that no control
+// uses, not as a shortcut: a shortcut needs an active window, which no
+// window manager makes where there is none (a plain X server, a kiosk).
+void TFormMain::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Quit) ||
+        QKeySequence(event->keyCombination()) == QKeySequence(Qt::CTRL | Qt::Key_Q)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous() && windowHandle() != nullptr)
@@ -220,21 +275,29 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
-    // The frame is known only once the window manager has framed the mapped window.
-    if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
+    // The frame is known only once the window manager has framed the mapped
+    // window, which may be after the window was first drawn; every expose,
+    // move or resize until then may bring it.
+    const QEvent::Type type = event->type();
+    if (watched == windowHandle() &&
+        (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize) &&
+        !windowHandle()->frameMargins().isNull()) {
         windowHandle()->removeEventFilter(this);
-        fitOuterSizeToFrame();
+        fitOuterSizeToFrame(windowHandle()->frameMargins());
     }
     return QWidget::eventFilter(watched, event);
 }
 
 // The layout gives the outer size; the client size assumes a nominal frame
-// until the window manager reports the real one.
-void TFormMain::fitOuterSizeToFrame() {
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull())
-        return;
-    resize(outerSize.shrunkBy(frame));
-    move(fittedPosition(outerSize));
+// until the window manager reports the real one. A frame thicker than the
+// layout allows for (a client-side title bar, say) never cuts a control: the
+// window then grows by what is missing.
+void TFormMain::fitOuterSizeToFrame(const QMargins& frame) {
+    QRect controls;
+    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        controls |= control->geometry();
+    const QSize client =
+        outerSize.shrunkBy(frame).expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
+    resize(client);
+    move(fittedPosition(client.grownBy(frame)));
 }

@@ -18,6 +18,8 @@
 
 #include <QWidget>
 
+class ListRows;
+
 class TFormMain : public QWidget, private Ui::TFormMain {
     Q_OBJECT
 
@@ -27,8 +29,13 @@ public:
     void ButtonOKClick();
     void ShowList();
 
+    // Sizes the window for the frame the platform draws around it, and
+    // places it where it fits.
+    void fitOuterSizeToFrame(const QMargins& frame);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -36,8 +43,8 @@ private:
     void keepLineWhole(bool inputWasRejected);
     bool removeSplitHalf();
     void showCutNotice(bool announceAgain);
-    void fitOuterSizeToFrame();
 
+    ListRows* rows = nullptr;
     // The box's length when the notice last told of a cut.
     qsizetype lengthWhenCut = 0;
 };

@@ -1,5 +1,6 @@
 #include "UInputEdit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -62,6 +63,31 @@ void TInputEdit::beginUndoStep() {
         setSelection(start, length);
 }
 
+// Qt's undo and redo change the text without telling accessibility tools, so
+// a screen reader would stay silent: the change goes out as any edit's does,
+// the text taken out and the text put in.
+void TInputEdit::undoOrRedo(bool redo) {
+    const QString before = text();
+    if (redo)
+        QLineEdit::redo();
+    else
+        QLineEdit::undo();
+    const QString after = text();
+    if (after == before)
+        return;
+    qsizetype start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < before.size() - start && end < after.size() - start &&
+           before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    QAccessibleTextUpdateEvent change(this, int(start),
+                                      before.mid(start, before.size() - start - end),
+                                      after.mid(start, after.size() - start - end));
+    QAccessible::updateAccessibility(&change);
+}
+
 void TInputEdit::pasteFrom(QClipboard::Mode mode) {
     if (!isReadOnly())
         insertWhole(QGuiApplication::clipboard()->text(mode));
@@ -77,6 +103,20 @@ void TInputEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (!isReadOnly())
+            undoOrRedo(event->matches(QKeySequence::Redo));
+        event->accept();
+        return;
+    }
+    // The menu key of every Linux desktop, beside the Menu key Qt knows.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        contextMenuEvent(&menuEvent);
+        event->accept();
+        return;
+    }
     if (isLostByteOrderMark(*event)) {
         insert(QString(byteOrderMark));
         event->accept();
@@ -85,19 +125,33 @@ void TInputEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-// Qt's own menu, whose Paste goes through insertWhole like the key does.
+// Qt's own menu, whose Paste, Undo and Redo go where the keys go. Opened
+// from the keyboard, it starts at its first item, which a screen reader then
+// speaks as the menu appears.
 void TInputEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
-    const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
-    for (QAction* action : menu->actions()) {
-        if (action->text().section(u'\t', 0, 0) == pasteText) {
-            disconnect(action, nullptr, this, nullptr);
-            connect(action, &QAction::triggered, this,
-                    [this] { pasteFrom(QClipboard::Clipboard); });
+    const auto rewire = [this, menu](const char* text, auto handler) {
+        const QString translated = QCoreApplication::translate("QLineEdit", text);
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(u'\t', 0, 0) == translated) {
+                disconnect(action, nullptr, this, nullptr);
+                connect(action, &QAction::triggered, this, handler);
+            }
         }
-    }
+    };
+    rewire("&Paste", [this] { pasteFrom(QClipboard::Clipboard); });
+    rewire("&Undo", [this] { undoOrRedo(false); });
+    rewire("&Redo", [this] { undoOrRedo(true); });
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
+    }
 }
 
 void TInputEdit::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,6 +5,8 @@
 // them, and is cut to the room left at a whole character, in one edit that
 // one undo takes back; cutWhole() reports such a cut. The key for U+FEFF,
 // which the X11 and Wayland keyboards hand over with no text, types it.
+// Undo and redo tell screen readers what they changed; Shift+F10 opens the
+// box's menu as the Menu key does.
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -32,5 +34,6 @@ protected:
 
 private:
     void pasteFrom(QClipboard::Mode mode);
+    void undoOrRedo(bool redo);
     void beginUndoStep();
 };

@@ -7,13 +7,16 @@
 #include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
 #include <QTranslator>
@@ -211,8 +214,6 @@ private slots:
         verifyListState(lines);
         // The line reaches the interpretation as typed, byte for byte.
         QCOMPARE(QByteArray::fromStdString(InputLine), typed.trimmed().toUtf8() + ' ');
-        for (int row = 0; row < list->count(); ++row)
-            QCOMPARE(list->visualItemRect(list->item(row)).height(), 13);
     }
 
     void enterInInputBoxDoesNotPressOK_data() {
@@ -282,14 +283,15 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::newRow("Down") << int(Qt::Key_Down) << 1;
         QTest::newRow("End") << int(Qt::Key_End) << 9;
-        QTest::newRow("PgDn") << int(Qt::Key_PageDown) << 6;
+        QTest::newRow("PgDn") << int(Qt::Key_PageDown) << 5;
     }
     void firstNavigationKeyMovesFromTheFirstRow() {
         QFETCH(int, key);
         QFETCH(int, row);
         QTest::keyClicks(edit, "0 1 2 3 4 5 6 7 8 9");
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(list->selectedItems().isEmpty());
+        // Entered at its first row, chosen as a list's focus row is.
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(list->currentRow(), row);
         QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>{list->item(row)});
@@ -700,6 +702,142 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(edit->text(), pasted);
         QVERIFY(!cutNotice->isVisible());
+    }
+
+    // Each row under a right-to-left desktop is drawn as the same row under a
+    // left-to-right one: left-aligned, its sign before its number.
+    void rowsReadLeftToRightOnARightToLeftDesktop() {
+        const QString line = u"-5 -2147483648 x- שלום abc-שלום שלום123 12"_s;
+        const auto rowImages = [&line](Qt::LayoutDirection direction) {
+            QGuiApplication::setLayoutDirection(direction);
+            QTranslator hebrew;
+            if (direction == Qt::RightToLeft &&
+                hebrew.load(u"qtbase_he"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                QCoreApplication::installTranslator(&hebrew);
+            TFormMain window;
+            window.show();
+            window.findChild<QLineEdit*>("EditInput")->setText(line);
+            window.findChild<QPushButton*>("ButtonOK")->click();
+            auto* rows = window.findChild<QListWidget*>("ListBoxOut");
+            QList<QImage> images;
+            for (int row = 0; row < rows->count(); ++row)
+                images << rows->viewport()->grab(rows->visualItemRect(rows->item(row))).toImage();
+            QCoreApplication::removeTranslator(&hebrew);
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            return images;
+        };
+        const QList<QImage> leftToRight = rowImages(Qt::LeftToRight);
+        const QList<QImage> rightToLeft = rowImages(Qt::RightToLeft);
+        QCOMPARE(rightToLeft.size(), 7);
+        for (qsizetype row = 0; row < leftToRight.size(); ++row)
+            QVERIFY2(rightToLeft[row] == leftToRight[row],
+                     qPrintable(u"row "_s + line.split(u' ')[row] + u" is drawn otherwise"_s));
+    }
+
+    // Drawn in a rectangle taller at both ends, with the text in the same
+    // place, a row puts no ink outside its own rectangle: none was cut.
+    void rowsCutNoGlyph_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        // The fonts the package lets Debian choose from.
+        const QStringList families{u"DejaVu Sans"_s, u"Liberation Sans"_s, u"Noto Sans"_s,
+                                   u"FreeSans"_s};
+        for (const QString& family : families) {
+            if (!QFontDatabase::families().contains(family))
+                continue;
+            for (const int pixels : {11, 8})
+                QTest::addRow("%s %d px", qPrintable(family), pixels) << family << pixels;
+        }
+    }
+    void rowsCutNoGlyph() {
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        list->setFont(font);
+        paste(u"gjpqy ЙЁруф ệ ที่ कि 12"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const int margin = 20;
+        for (int row = 0; row < list->count(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QRect rect = list->visualRect(index);
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            option.widget = list;
+            option.font = font;
+            option.fontMetrics = QFontMetrics(font);
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            option.rect = QRect(0, 0, rect.width(), rect.height() + 2 * margin);
+            QImage ink(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            ink.fill(Qt::transparent);
+            QPainter painter(&ink);
+            list->itemDelegate()->paint(&painter, option, index);
+            painter.end();
+            for (int y = 0; y < ink.height(); ++y) {
+                if (y >= margin && y < margin + rect.height())
+                    continue;
+                for (int x = 0; x < ink.width(); ++x)
+                    QVERIFY2(qAlpha(ink.pixel(x, y)) == 0,
+                             qPrintable(
+                                 u"row %1 of %2 px cuts ink at y %3"_s.arg(list->item(row)->text())
+                                     .arg(rect.height())
+                                     .arg(y - margin)));
+            }
+        }
+    }
+
+    // The layout's 13 px stand where every row's line and ink fit in them.
+    void rowsKeepTheLayoutsHeightWhereTheyFit() {
+        QFont font = list->font();
+        font.setPixelSize(8);
+        list->setFont(font);
+        typeText(edit, u"12 abc ложь"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (int row = 0; row < list->count(); ++row)
+            QCOMPARE(list->visualItemRect(list->item(row)).height(), 13);
+    }
+
+    void thickFrameCutsNoControl_data() {
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("the layout's frame") << QMargins(8, 31, 8, 8) << QSize(647, 201);
+        QTest::newRow("a client-side title bar") << QMargins(0, 60, 0, 0) << QSize(663, 185);
+        QTest::newRow("a frame thicker on every side")
+            << QMargins(40, 40, 40, 40) << QSize(617, 185);
+    }
+    void thickFrameCutsNoControl() {
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, client);
+        form->fitOuterSizeToFrame(frame);
+        QCOMPARE(form->size(), client);
+        for (const QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(form->rect().contains(control->geometry()), qPrintable(control->objectName()));
+    }
+
+    // Opened from the keyboard, by either menu key, the menu starts at its
+    // first item, which a screen reader speaks as the menu opens.
+    void keyboardOpensTheMenuAtItsFirstItem_data() {
+        QTest::addColumn<bool>("shiftF10");
+        QTest::newRow("Menu key") << false;
+        QTest::newRow("Shift+F10") << true;
+    }
+    void keyboardOpensTheMenuAtItsFirstItem() {
+        QFETCH(bool, shiftF10);
+        typeText(edit, u"12"_s);
+        QMenu* menu = nullptr;
+        if (shiftF10) {
+            QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier);
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                    menu = shown;
+        } else {
+            menu = openContextMenu();
+        }
+        QVERIFY(menu);
+        QAction* first = menu->actions().value(0);
+        QVERIFY(first && first->isEnabled());
+        QCOMPARE(menu->activeAction(), first);
+        menu->close();
     }
 
     void showListReleasesEveryElementOnce() {
