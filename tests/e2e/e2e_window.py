@@ -450,6 +450,86 @@ def context_menu_in_the_desktop_language(env):
         session.stop()
 
 
+def undo_and_redo_are_told(env):
+    """Undo and redo send text changes, as any edit does, for a screen reader
+    to speak what came back."""
+    session = Session(env)
+    try:
+        session.type_line("12 abc")
+        box = session.control(pyatspi.ROLE_TEXT)
+
+        def changed(event):
+            return event.source == box and event.type.startswith("object:text-changed")
+
+        for keys, after in (("ctrl+z", ""), ("ctrl+shift+z", "12 abc")):
+            wait_for_event(f"a text change after {keys}", "object:text-changed", changed,
+                           lambda keys=keys: session.xdotool("key", keys))
+            wait_for(f"the line after {keys}", lambda after=after: session.input_text() == after)
+        check(session.close() == 0, "exit status after closing")
+        print("ok: undo and redo are told as text changes")
+    finally:
+        session.stop()
+
+
+def quit_key_without_a_window_manager(env):
+    """Ctrl+Q closes the window also where no window manager makes it active."""
+    check(not window_manager_running(env), "a window manager runs")
+    session = Session(env)
+    try:
+        session.click(session.control(pyatspi.ROLE_TEXT))
+        session.xdotool("key", "ctrl+q")
+        try:
+            status = session.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Ctrl+Q did not end the program") from None
+        check(status == 0, f"exit status {status} after Ctrl+Q")
+        print("ok: Ctrl+Q ends the program with no window manager")
+    finally:
+        session.stop()
+
+
+def list_area_pixels(session):
+    display = Xlib.display.Display(session.env["DISPLAY"])
+    try:
+        x, y, width, height = session.control(pyatspi.ROLE_LIST).queryComponent().getExtents(
+            pyatspi.DESKTOP_COORDS)
+        return display.screen().root.get_image(x, y, width, height, Xlib.X.ZPixmap,
+                                               0xFFFFFFFF).data
+    finally:
+        display.close()
+
+
+def same_list_under_either_direction(env):
+    """The list looks the same to the pixel under a right-to-left desktop as
+    under a left-to-right one, with one desktop font for both: fontconfig
+    picks the sans-serif font by the desktop's language too. (Hebrew words are
+    left out, as their fallback font is picked the same way.)"""
+    line = "-5 -2147483648 $FFFFFFFF 12 x- abc"
+    fonts = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
+    with fonts:
+        fonts.write('<?xml version="1.0"?>\n<fontconfig>\n'
+                    '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
+                    '  <match target="pattern"><test name="family"><string>sans-serif</string>'
+                    '</test><edit name="family" mode="prepend" binding="strong">'
+                    '<string>DejaVu Sans</string></edit></match>\n</fontconfig>\n')
+    env = dict(env, FONTCONFIG_FILE=fonts.name)
+    shots = {}
+    for language in ("he_IL", "ru_RU"):
+        session = Session(dict(env, LANG=f"{language}.UTF-8", LANGUAGE=language[:2]))
+        try:
+            session.type_by_accessibility(line)
+            session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+            check_list_state(session, ["-5", "-2147483648", "-1", "12", "x-", "abc"])
+            time.sleep(0.5)
+            shots[language] = list_area_pixels(session)
+            check(session.close() == 0, "exit status after closing")
+        finally:
+            session.stop()
+    os.remove(fonts.name)
+    check(shots["he_IL"] == shots["ru_RU"], "the list is drawn otherwise under he_IL than ru_RU")
+    print("ok: under he_IL the list is drawn as under ru_RU, to the pixel")
+
+
 def framed_by_a_window_manager(env):
     """Under a window manager the frame, not the client, is 663 x 240 at 282, 209,
     and a size the user gives the window stays when it is shown again."""
@@ -632,6 +712,9 @@ def main():
             unframed_without_a_window_manager(env)
             unframed_on_a_short_screen(env)
             context_menu_in_the_desktop_language(env)
+            undo_and_redo_are_told(env)
+            quit_key_without_a_window_manager(env)
+            same_list_under_either_direction(env)
             framed_by_a_window_manager(env)
             fits_small_and_scaled_screens(env)
         finally:
