@@ -374,31 +374,25 @@ def client_geometry(session):
         display.close()
 
 
-def unframed_without_a_window_manager(env):
-    """With no window manager (as over VNC) the client stands at the place given."""
+def unframed_stands_at(env, expected, where):
     session = Session(env)
     try:
-        expected = (282, 209, 647, 201)
         wait_for(f"the window at {expected}", lambda: client_geometry(session) == expected)
         check(session.close() == 0, "exit status after closing the unframed window")
-        print(f"ok: with no window manager the window stands at {expected}")
+        print(f"ok: {where} with no window manager the window stands at {expected}")
     finally:
         session.stop()
 
 
-def unframed_on_a_short_screen(env):
-    """Where the stored place would put the window's bottom off the screen,
-    it moves up just enough, to the pixel."""
+def unframed_without_a_window_manager(env):
+    """With no window manager (as over VNC) the client stands at the place
+    given; where that would put its bottom off the screen, it moves up just
+    enough, to the pixel."""
+    unframed_stands_at(env, (282, 209, 647, 201), "on the test's screen")
     xvfb, display = start_xvfb("1024x409")
     try:
-        session = Session(dict(env, DISPLAY=display))
-        try:
-            expected = (282, 208, 647, 201)
-            wait_for(f"the window at {expected}", lambda: client_geometry(session) == expected)
-            check(session.close() == 0, "exit status after closing")
-            print(f"ok: on a 1024x409 screen with no window manager the window stands at {expected}")
-        finally:
-            session.stop()
+        unframed_stands_at(dict(env, DISPLAY=display), (282, 208, 647, 201),
+                           "on a 1024x409 screen")
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -710,7 +704,6 @@ def main():
             closing_at_once_ends_cleanly(env)
             window_known_to_the_desktop(env)
             unframed_without_a_window_manager(env)
-            unframed_on_a_short_screen(env)
             context_menu_in_the_desktop_language(env)
             undo_and_redo_are_told(env)
             quit_key_without_a_window_manager(env)
