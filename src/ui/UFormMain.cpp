@@ -61,15 +61,16 @@ int rowHeight(const QString& text, const QFont& font) {
 
 } // namespace
 
-// List rows all of one height, the highest rowHeight() of any row, as the
-// list lays out rows of one size fast. A row too long for the box shows its
-// whole text as a tooltip.
+// List rows all of one height, the list laying out rows of one size fast:
+// rowHeight() of all their texts together, as one line's extent is that of
+// its highest and deepest glyphs. A row too long for the box shows its whole
+// text as a tooltip.
 class ListRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void fitRow(const QString& text, const QFont& font) {
-        height = std::max(height, rowHeight(text, font));
+    void fitRows(const QStringList& texts, const QFont& font) {
+        height = rowHeight(texts.join(u' '), font);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -195,15 +196,17 @@ void TFormMain::ShowList() {
     ListBoxOut->setFocus();
 
     // Each element is released once shown; its successor is taken first.
+    QStringList lines;
     TElem* elem = ElemList->First();
     while (elem != nullptr) {
-        const QString line = FromUtf8(elem->ToStr());
-        rows->fitRow(line, ListBoxOut->font());
-        ListBoxOut->addItem(line);
+        lines.append(FromUtf8(elem->ToStr()));
+        ListBoxOut->addItem(lines.back());
         TElem* next = elem->GetNext();
         delete elem;
         elem = next;
     }
+    // Before the list lays its rows out, which it does once back in the event loop.
+    rows->fitRows(lines, ListBoxOut->font());
     // The list is entered at its first row, selected as the focus row of any
     // list is, so that a screen reader names it as the one chosen.
     if (ListBoxOut->count() > 0)
