@@ -153,6 +153,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     // after its number.
     setLayoutDirection(Qt::LeftToRight);
     setPrompt(LabelPrompt->text());
+    layoutClientSize = size();
     move(fittedPosition(size()));
     EditInput->setFocus();
 
@@ -293,14 +294,10 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 
 // The layout gives the outer size; the client size assumes a nominal frame
 // until the window manager reports the real one. A frame thicker than the
-// layout allows for (a client-side title bar, say) never cuts a control: the
-// window then grows by what is missing.
+// layout allows for (a client-side title bar, say) never cuts a control nor
+// the layout's margins around them: the window then grows by what is missing.
 void TFormMain::fitOuterSizeToFrame(const QMargins& frame) {
-    QRect controls;
-    for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        controls |= control->geometry();
-    const QSize client =
-        outerSize.shrunkBy(frame).expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
+    const QSize client = outerSize.shrunkBy(frame).expandedTo(layoutClientSize);
     resize(client);
     move(fittedPosition(client.grownBy(frame)));
 }

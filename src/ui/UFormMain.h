@@ -45,6 +45,8 @@ private:
     void showCutNotice(bool announceAgain);
 
     ListRows* rows = nullptr;
+    // The client size the layout was made for, margins around the controls included.
+    QSize layoutClientSize;
     // The box's length when the notice last told of a cut.
     qsizetype lengthWhenCut = 0;
 };

@@ -801,9 +801,9 @@ private slots:
         QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QSize>("client");
         QTest::newRow("the layout's frame") << QMargins(8, 31, 8, 8) << QSize(647, 201);
-        QTest::newRow("a client-side title bar") << QMargins(0, 60, 0, 0) << QSize(663, 185);
+        QTest::newRow("a client-side title bar") << QMargins(0, 60, 0, 0) << QSize(663, 201);
         QTest::newRow("a frame thicker on every side")
-            << QMargins(40, 40, 40, 40) << QSize(617, 185);
+            << QMargins(40, 40, 40, 40) << QSize(647, 201);
     }
     void thickFrameCutsNoControl() {
         QFETCH(QMargins, frame);
