@@ -14,9 +14,11 @@
 #include <QMargins>
 #include <QRawFont>
 #include <QScreen>
+#include <QSet>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QWindow>
@@ -62,15 +64,29 @@ int rowHeight(const QString& text, const QFont& font) {
 } // namespace
 
 // List rows all of one height, the list laying out rows of one size fast:
-// rowHeight() of all their texts together, as one line's extent is that of
-// its highest and deepest glyphs. A row too long for the box shows its whole
-// text as a tooltip.
+// rowHeight() of every distinct character (grapheme cluster) of their texts
+// together. A line's extent is that of its highest and deepest glyphs, and
+// marks stack only within their cluster, so each needs laying out once. A row
+// too long for the box shows its whole text as a tooltip.
 class ListRows : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void fitRows(const QStringList& texts, const QFont& font) {
-        height = rowHeight(texts.join(u' '), font);
+        QSet<QStringView> clusters;
+        for (const QString& text : texts) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+            qsizetype start = 0;
+            for (qsizetype end = finder.toNextBoundary(); end != -1;
+                 end = finder.toNextBoundary()) {
+                clusters.insert(QStringView(text).sliced(start, end - start));
+                start = end;
+            }
+        }
+        QString distinct;
+        for (const QStringView cluster : clusters)
+            distinct.append(cluster).append(u' ');
+        height = rowHeight(distinct, font);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
