@@ -80,10 +80,14 @@ class VncSession:
         return "\n".join(lines)
 
     def group_pids(self):
+        """The session's processes still running. A zombie has ended: it only
+        waits for whoever adopted it to reap it, which init may do late."""
         pids = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
-                if os.getpgid(int(pid)) == self.process.pid:
+                with open(f"/proc/{pid}/stat") as stat:
+                    state = stat.read().rsplit(")", 1)[1].split()[0]
+                if state != "Z" and os.getpgid(int(pid)) == self.process.pid:
                     pids.append(int(pid))
             except OSError:
                 pass
@@ -208,6 +212,18 @@ def security_types(port):
         return offered, result
 
 
+def connections_to(port):
+    """How many TCP connections to this port on loopback are established."""
+    count = 0
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as lines:
+            for line in list(lines)[1:]:
+                fields = line.split()
+                if fields[3] == "01" and int(fields[1].split(":")[1], 16) == port:
+                    count += 1
+    return count
+
+
 def listening_addresses(pids):
     """The TCP addresses on which these processes listen."""
     inodes = set()
@@ -276,15 +292,31 @@ def the_first_session(tmp, viewer_display):
         wait_for("the framed window", session.program_window)
         print("ok: a window manager frames the window")
 
+        session_env = dict(os.environ, DISPLAY=session.display)
+
+        def focused():
+            return subprocess.run(["xdotool", "getwindowfocus", "-f"], env=session_env,
+                                  capture_output=True, text=True).stdout.strip()
+
+        window = str(session.program_window())
+        wait_for("the window to have the focus", lambda: focused() == window, timeout=5)
+        print("ok: the window has the focus from the start")
+
         viewer = Viewer(session, viewer_display, tmp)
         try:
+            second = Viewer(session, viewer_display, tmp)
+            try:
+                wait_for("both viewers connected", lambda: connections_to(session.port) == 2)
+                time.sleep(1)
+                check(connections_to(session.port) == 2, "a second viewer threw out the first")
+                print("ok: a second viewer shares the session with the first")
+            finally:
+                second.stop()
             pasted = "вставка 12"
             clipboard(viewer_display, pasted)
             viewer.focus()
             wait_for("the viewer's clipboard in the session",
                      lambda: clipboard(session.display) == pasted)
-            session_env = dict(os.environ, DISPLAY=session.display)
-            window = str(session.program_window())
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=session_env,
                            check=True)
             # Paste, go to «ОК» and press it, then copy the first row.
@@ -303,6 +335,31 @@ def the_first_session(tmp, viewer_display):
         print(f"ok: Ctrl+C just after a viewer left ends it all in {took:.1f} s")
     finally:
         session.stop()
+
+
+def second_signal_during_the_stop(tmp):
+    """A second signal while the session stops (a closed terminal sends HUP
+    and then more, an impatient user presses Ctrl+C twice) leaves nothing."""
+    with tempfile.TemporaryDirectory() as elsewhere:
+        # A program that takes the whole grace period keeps the stop running.
+        stubborn = os.path.join(elsewhere, "stubborn")
+        with open(stubborn, "w") as script:
+            script.write("#!/bin/sh\ntrap '' TERM INT HUP\nwhile :; do sleep 0.1; done\n")
+        os.chmod(stubborn, 0o700)
+        for how, first, second, group in (("HUP, then TERM", signal.SIGHUP, signal.SIGTERM, False),
+                                          ("Ctrl+C twice", signal.SIGINT, signal.SIGINT, True)):
+            session = VncSession(tmp, stubborn)
+            try:
+                time.sleep(0.5)
+                send = (lambda number: os.killpg(session.process.pid, number)) if group \
+                    else session.process.send_signal
+                send(first)
+                time.sleep(0.3)
+                send(second)
+                took = session.check_ends_within_bound(how)
+                print(f"ok: {how} during the stop: all ended and gone in {took:.1f} s")
+            finally:
+                session.stop()
 
 
 def program_ignoring_term_is_ended(tmp):
@@ -358,6 +415,7 @@ def main():
             the_first_session(tmp, viewer_display)
             ended_by_signals(tmp)
             program_ignoring_term_is_ended(tmp)
+            second_signal_during_the_stop(tmp)
             closed_from_the_viewer(tmp, viewer_display)
     finally:
         viewer_server.terminate()
