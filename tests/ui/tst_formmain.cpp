@@ -757,10 +757,10 @@ private slots:
         list->setFont(font);
         paste(u"gjpqy ЙЁруф ệ ที่ कि 12"_s);
         QTest::mouseClick(button, Qt::LeftButton);
+        // Ink is what the text adds to the row as drawn without it, whatever
+        // the style paints behind the text (a focus frame, a panel).
         const int margin = 20;
-        for (int row = 0; row < list->count(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            const QRect rect = list->visualRect(index);
+        const auto paintRow = [&](int row, const QRect& rect) {
             QStyleOptionViewItem option;
             option.initFrom(list->viewport());
             option.widget = list;
@@ -768,20 +768,28 @@ private slots:
             option.fontMetrics = QFontMetrics(font);
             option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
             option.rect = QRect(0, 0, rect.width(), rect.height() + 2 * margin);
-            QImage ink(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
-            ink.fill(Qt::transparent);
-            QPainter painter(&ink);
-            list->itemDelegate()->paint(&painter, option, index);
-            painter.end();
-            for (int y = 0; y < ink.height(); ++y) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            list->itemDelegate()->paint(&painter, option, list->model()->index(row, 0));
+            return image;
+        };
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* item = list->item(row);
+            const QString text = item->text();
+            const QRect rect = list->visualItemRect(item);
+            const QImage drawn = paintRow(row, rect);
+            item->setText(QString());
+            const QImage blank = paintRow(row, rect);
+            item->setText(text);
+            for (int y = 0; y < drawn.height(); ++y) {
                 if (y >= margin && y < margin + rect.height())
                     continue;
-                for (int x = 0; x < ink.width(); ++x)
-                    QVERIFY2(qAlpha(ink.pixel(x, y)) == 0,
-                             qPrintable(
-                                 u"row %1 of %2 px cuts ink at y %3"_s.arg(list->item(row)->text())
-                                     .arg(rect.height())
-                                     .arg(y - margin)));
+                for (int x = 0; x < drawn.width(); ++x)
+                    QVERIFY2(drawn.pixel(x, y) == blank.pixel(x, y),
+                             qPrintable(u"row %1 of %2 px cuts ink at y %3"_s.arg(text)
+                                            .arg(rect.height())
+                                            .arg(y - margin)));
             }
         }
     }
