@@ -103,6 +103,10 @@ private:
         QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                     edit->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(edit, &menuEvent);
+        return shownMenu();
+    }
+
+    static QMenu* shownMenu() {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
                 return menu;
@@ -835,9 +839,7 @@ private slots:
         QMenu* menu = nullptr;
         if (shiftF10) {
             QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier);
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                    menu = shown;
+            menu = shownMenu();
         } else {
             menu = openContextMenu();
         }
