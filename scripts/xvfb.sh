@@ -1,17 +1,19 @@
-# Sourced by scripts that need a private X server.
+# Sourced by scripts that need a private X server or session bus.
 
-# start_x_server SERVER [ARGS...]: starts an X server that reports its display
-# number on -displayfd, exports DISPLAY, and appends the server's pid to the
-# caller's pids array for it to stop. Fails with the server's own words when
-# it does not report a display within 10 s.
-start_x_server() {
-    local report log pid display_number="" deadline=$((SECONDS + 10)) status=0
+# start_reporting WHAT COMMAND [ARGS...]: starts a server that writes one line,
+# its WHAT (display number, address), to file descriptor 3 once it serves;
+# sets `reported` to that line and appends the server's pid to the caller's
+# pids array for it to stop. Fails with the server's own words when it does
+# not report within 10 s; the pid of a server that failed is not kept, as it
+# may soon name another process.
+start_reporting() {
+    local what=$1 report log pid deadline=$((SECONDS + 10)) status=0
+    shift
     report=$(mktemp)
     log=$(mktemp)
-    "$@" -displayfd 3 3>"$report" >"$log" 2>&1 &
+    "$@" 3>"$report" >"$log" 2>&1 &
     pid=$!
-    pids+=("$pid")
-    # The number arrives as one line; a running server has written all of it.
+    # The line arrives whole; a running server has written all of it.
     until [ "$(wc -l <"$report")" -ge 1 ]; do
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "$1 did not start:" >&2
@@ -19,17 +21,29 @@ start_x_server() {
             break
         fi
         if [ "$SECONDS" -ge "$deadline" ]; then
-            echo "$1 reported no display within 10 s:" >&2
+            echo "$1 reported no $what within 10 s:" >&2
+            kill -KILL "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
             status=1
             break
         fi
         sleep 0.1
     done
-    [ "$status" -eq 0 ] && read -r display_number <"$report"
-    [ "$status" -eq 0 ] || sed 's/^/  /' "$log" >&2
+    if [ "$status" -eq 0 ]; then
+        read -r reported <"$report"
+        pids+=("$pid")
+    else
+        sed 's/^/  /' "$log" >&2
+    fi
     rm -f "$report" "$log"
-    [ "$status" -eq 0 ] || return 1
-    export DISPLAY=":$display_number"
+    return "$status"
+}
+
+# start_x_server SERVER [ARGS...]: an X server that reports its display number
+# on -displayfd; exports DISPLAY.
+start_x_server() {
+    start_reporting display "$@" -displayfd 3 || return 1
+    export DISPLAY=":$reported"
 }
 
 # start_xvfb [SCREEN]: Xvfb on a free display, not resetting when its last

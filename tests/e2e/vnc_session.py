@@ -1,19 +1,25 @@
 #!/usr/bin/python3
 """The VNC session that scripts/run falls back to, met with a real viewer
 (TigerVNC's, on a display of its own): served on loopback only, TLS offered
-before the password, which no command line shows at any moment; the window
-framed by a window manager; Cyrillic text crossing the clipboard both ways;
-and the session ending within 5 seconds, its port closed and its files gone,
-however it is ended: the window closed from the viewer (20 times), Ctrl+C
-(also just after a viewer left), TERM and HUP, also with a program that
-ignores TERM.
+before the password, which no command line shows at any moment, under a
+certificate whose printed fingerprint is the one the server presents; the
+window framed by a window manager and focused; Cyrillic text crossing the
+clipboard both ways; a second viewer sharing the session; a session bus of its
+own on which a screen reader finds the window; a taken port skipped; and the
+session ending within 5 seconds, its port closed and its files gone, however
+it is ended: the window closed from the viewer (20 times), Ctrl+C (also just
+after a viewer left), TERM and HUP, also with a program that ignores TERM and
+with a second signal during the stop.
 Usage: vnc_session.py SERVE_VNC_SCRIPT PROGRAM
 """
 
+import base64
+import hashlib
 import os
 import re
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -69,6 +75,10 @@ class VncSession:
         self.port = int(re.search(r"127\.0\.0\.1::(\d+)", self.banner).group(1))
         self.password = re.search(r"Password: (\S+)", self.banner).group(1)
         self.display = re.search(r"X display (:\d+)", self.banner).group(1)
+        self.certificate = re.search(r"made for this session, is (\S+)", self.banner).group(1)
+        self.fingerprint = re.search(r"SHA-256 fingerprint: (\S+)", self.banner).group(1)
+        self.key_pin = re.search(r"public key \(pin-sha256\): (\S+)", self.banner).group(1)
+        self.bus = re.search(r"DBUS_SESSION_BUS_ADDRESS=(\S+)", self.banner).group(1)
 
     def read_banner(self):
         """The lines the script prints for the user, up to the last one."""
@@ -156,7 +166,8 @@ class VncSession:
 
 
 class Viewer:
-    """xtigervncviewer on its own X display, logged in with the password."""
+    """xtigervncviewer on its own X display, logged in with the password and
+    told the session's certificate, as the README says."""
 
     def __init__(self, session, viewer_display, tmp):
         password_file = os.path.join(tmp, "viewer-passwd")
@@ -165,7 +176,8 @@ class Viewer:
                            stdout=out, check=True)
         self.env = dict(os.environ, DISPLAY=viewer_display)
         self.process = subprocess.Popen(
-            ["xtigervncviewer", "-passwd", password_file, f"127.0.0.1::{session.port}"],
+            ["xtigervncviewer", "-passwd", password_file, "-X509CA", session.certificate,
+             f"127.0.0.1::{session.port}"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.process.pid)],
                                 env=self.env, capture_output=True, text=True, timeout=15)
@@ -176,6 +188,7 @@ class Viewer:
         subprocess.run(["xdotool", "windowfocus", self.window], env=self.env, check=True)
 
     def stop(self):
+        """Ends the viewer and returns what it logged."""
         self.process.terminate()
         self.process.wait()
         return self.process.stderr.read()
@@ -191,6 +204,33 @@ def clipboard(display, text=None):
     read = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"],
                           env=env, capture_output=True, timeout=5)
     return read.stdout.decode(errors="replace")
+
+
+def command_line(pid):
+    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+        return [part.decode() for part in cmdline.read().split(b"\0")[:-1]]
+
+
+def environment(pid):
+    with open(f"/proc/{pid}/environ", "rb") as environ:
+        pairs = [entry.decode().split("=", 1) for entry in environ.read().split(b"\0") if entry]
+    return dict(pair for pair in pairs if len(pair) == 2)
+
+
+def screen_reader_sees(session):
+    """Says on the session's bus that a screen reader runs, as one does at its
+    start, and returns the names of the windows on its accessibility bus."""
+    env = dict(os.environ, DISPLAY=session.display, DBUS_SESSION_BUS_ADDRESS=session.bus)
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                    "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                    "variant:boolean:true"], env=env, capture_output=True, check=True, timeout=10)
+    listing = ("import pyatspi\n"
+               "for app in pyatspi.Registry.getDesktop(0):\n"
+               "    for window in app or []:\n"
+               "        print(window.name if window is not None else '')\n")
+    return subprocess.run(["/usr/bin/python3", "-c", listing], env=env, capture_output=True,
+                          text=True, timeout=30).stdout.splitlines()
 
 
 def security_types(port):
@@ -210,6 +250,47 @@ def security_types(port):
         connection.sendall(bytes(16))  # a response made without the password
         result = int.from_bytes(connection.recv(4), "big")
         return offered, result
+
+
+def receive(connection, count):
+    data = b""
+    while len(data) < count:
+        chunk = connection.recv(count - len(data))
+        check(chunk, "the server closed the connection")
+        data += chunk
+    return data
+
+
+def presented_certificate(port):
+    """Goes through VeNCrypt's handshake up to TLS with X.509 (subtype 261) and
+    returns the subtypes offered and the certificate the server presents."""
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
+        check(receive(connection, 12).startswith(b"RFB "), "not a VNC server")
+        connection.sendall(b"RFB 003.008\n")
+        offered = list(receive(connection, receive(connection, 1)[0]))
+        check(19 in offered, f"VeNCrypt is not offered: {offered}")
+        connection.sendall(bytes([19]))
+        check(receive(connection, 2) == bytes([0, 2]), "not VeNCrypt 0.2")
+        connection.sendall(bytes([0, 2]))
+        check(receive(connection, 1) == b"\0", "the server refused VeNCrypt 0.2")
+        listed = receive(connection, 4 * receive(connection, 1)[0])
+        subtypes = [int.from_bytes(listed[i:i + 4], "big") for i in range(0, len(listed), 4)]
+        connection.sendall((261).to_bytes(4, "big"))
+        check(receive(connection, 1) == b"\1", "the server refused X509Vnc")
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+        context.check_hostname = False
+        context.verify_mode = ssl.CERT_NONE
+        with context.wrap_socket(connection) as tls:
+            return subtypes, tls.getpeercert(binary_form=True)
+
+
+def public_key_pin(certificate_der):
+    """SHA-256 of the certificate's public key, in base64, as openssl reads it."""
+    key = subprocess.run(["openssl", "x509", "-inform", "der", "-noout", "-pubkey"],
+                         input=certificate_der, capture_output=True, check=True).stdout
+    der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=key,
+                         capture_output=True, check=True).stdout
+    return base64.b64encode(hashlib.sha256(der).digest()).decode()
 
 
 def connections_to(port):
@@ -268,15 +349,40 @@ def the_first_session(tmp, viewer_display):
               "password, as typed or as stored")
 
         number = int(session.display[1:])
+        # Ports that other servers hold are skipped, and said so first.
+        banner = "\n".join(line for line in session.banner.splitlines()
+                           if not line.endswith("is in use; trying the next display."))
         expected = (f"Serving the window (X display {session.display}) over VNC on this machine only.\n"
                     f"Connect a VNC viewer to 127.0.0.1::{session.port} (some viewers take "
                     f"127.0.0.1:{session.port},\n"
                     f"others 127.0.0.1:{number} as a display number).\n"
                     f"Password: {session.password}\n"
+                    "The server's certificate, made for this session, is "
+                    f"{session.certificate}\n"
+                    f"  SHA-256 fingerprint: {session.fingerprint}\n"
+                    f"  public key (pin-sha256): {session.key_pin}\n"
+                    "A screen reader started outside the session reaches it with\n"
+                    f"  DISPLAY={session.display} DBUS_SESSION_BUS_ADDRESS={session.bus}\n"
                     "The session ends when the window is closed, or with Ctrl+C here.")
-        check(session.banner == expected and session.port == 5900 + number,
+        check(banner == expected and session.port == 5900 + number,
               f"the banner:\n{session.banner}\nexpected:\n{expected}")
         print("ok: the address is given exactly, as 127.0.0.1::PORT, :PORT and a display number")
+
+        subtypes, presented = presented_certificate(session.port)
+        check(subtypes[:2] == [261, 258],
+              f"X.509 TLS (261), then anonymous TLS (258), are not offered first: {subtypes}")
+        digest = hashlib.sha256(presented).hexdigest().upper()
+        check(session.fingerprint == ":".join(digest[i:i + 2] for i in range(0, 64, 2)),
+              f"printed fingerprint {session.fingerprint}, presented {digest}")
+        check(session.key_pin == public_key_pin(presented),
+              f"printed key pin {session.key_pin}, presented {public_key_pin(presented)}")
+        with open(session.certificate, "rb") as certificate:
+            check(ssl.PEM_cert_to_DER_cert(certificate.read().decode()) == presented,
+                  "the certificate file is not the one the server presents")
+        check(session.certificate.startswith(tmp + os.sep), "the certificate is kept outside "
+              f"the session's folder: {session.certificate}")
+        print("ok: X.509 TLS is offered first, and the printed fingerprint and key pin are "
+              "those of the certificate the server presents")
 
         addresses = listening_addresses(session.group_pids())
         check(addresses and set(addresses) <= {"127.0.0.1", "::1"},
@@ -291,6 +397,15 @@ def the_first_session(tmp, viewer_display):
 
         wait_for("the framed window", session.program_window)
         print("ok: a window manager frames the window")
+
+        program = [pid for pid in session.group_pids() if command_line(pid)[:1] == [PROGRAM]]
+        check(len(program) == 1, f"the program's processes: {program}")
+        bus = environment(program[0]).get("DBUS_SESSION_BUS_ADDRESS", "")
+        check(bus == session.bus and bus.startswith(f"unix:path={tmp}{os.sep}"),
+              f"the program's session bus is {bus!r}, not the session's own {session.bus!r}")
+        wait_for("the window on the session's accessibility bus",
+                 lambda: CAPTION in screen_reader_sees(session))
+        print("ok: the session runs on a bus of its own, where a screen reader finds the window")
 
         session_env = dict(os.environ, DISPLAY=session.display)
 
@@ -328,7 +443,10 @@ def the_first_session(tmp, viewer_display):
             print("ok: Cyrillic crosses the clipboard from the viewer into the box, "
                   "and a copied row back to the viewer")
         finally:
-            viewer.stop()
+            logged = viewer.stop()
+        check("Choosing security type X509Vnc" in logged,
+              f"the viewer told the certificate did not use X.509 TLS:\n{logged}")
+        print("ok: the viewer told the certificate checked it, over X.509 TLS")
 
         took = session.check_ends_within_bound("Ctrl+C just after the viewer left",
                                                signal.SIGINT, group=True)
@@ -397,6 +515,42 @@ def closed_from_the_viewer(tmp, viewer_display):
           f"{slowest:.1f} s every time")
 
 
+def taken_port_is_skipped(tmp):
+    """Another server on the port of the first free display: the session
+    moves on to the next display, says so, and serves there."""
+    with open("/proc/net/unix") as sockets:
+        listening = sockets.read()
+
+    def free(n):
+        # An X server started with -displayfd leaves no lock, only its socket.
+        if os.path.exists(f"/tmp/.X{n}-lock") or f"@/tmp/.X11-unix/X{n}\n" in listening:
+            return False
+        try:
+            for address in ("127.0.0.1", "::1"):
+                socket.create_server((address, 5900 + n),
+                                     family=socket.AF_INET6 if ":" in address else socket.AF_INET
+                                     ).close()
+            return True
+        except OSError:
+            return False
+
+    number = next(n for n in range(100) if free(n))
+    with socket.create_server(("127.0.0.1", 5900 + number)) as other_server:
+        session = VncSession(tmp)
+        try:
+            said = f"Port {5900 + number} (display :{number}) is in use; trying the next display."
+            check(said in session.banner.splitlines(), f"the taken port was not told:\n"
+                  f"{session.banner}")
+            check(session.port > 5900 + number, f"the session serves on port {session.port}")
+            offered, _ = security_types(session.port)
+            check(19 in offered, f"no VNC server of the session on port {session.port}")
+            print(f"ok: with port {other_server.getsockname()[1]} taken, the session said so "
+                  f"and serves on port {session.port}")
+            session.check_ends_within_bound("TERM after a taken port", signal.SIGTERM)
+        finally:
+            session.stop()
+
+
 def ended_by_signals(tmp):
     for name, number in (("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP)):
         session = VncSession(tmp)
@@ -413,6 +567,7 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as tmp:
             the_first_session(tmp, viewer_display)
+            taken_port_is_skipped(tmp)
             ended_by_signals(tmp)
             program_ignoring_term_is_ended(tmp)
             second_signal_during_the_stop(tmp)
