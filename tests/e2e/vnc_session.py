@@ -166,18 +166,20 @@ class VncSession:
 
 
 class Viewer:
-    """xtigervncviewer on its own X display, logged in with the password and
-    told the session's certificate, as the README says."""
+    """xtigervncviewer on its own X display, logged in with the password; one
+    that checks the server is told the session's certificate, as the script
+    says."""
 
-    def __init__(self, session, viewer_display, tmp):
+    def __init__(self, session, viewer_display, tmp, checks_server=False):
         password_file = os.path.join(tmp, "viewer-passwd")
         with open(password_file, "wb") as out:
             subprocess.run(["vncpasswd", "-f"], input=f"{session.password}\n".encode(),
                            stdout=out, check=True)
         self.env = dict(os.environ, DISPLAY=viewer_display)
         self.process = subprocess.Popen(
-            ["xtigervncviewer", "-passwd", password_file, "-X509CA", session.certificate,
-             f"127.0.0.1::{session.port}"],
+            ["xtigervncviewer", "-passwd", password_file] +
+            (["-SecurityTypes", "X509Vnc", "-X509CA", session.certificate] if checks_server
+             else []) + [f"127.0.0.1::{session.port}"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.process.pid)],
                                 env=self.env, capture_output=True, text=True, timeout=15)
@@ -361,6 +363,9 @@ def the_first_session(tmp, viewer_display):
                     f"{session.certificate}\n"
                     f"  SHA-256 fingerprint: {session.fingerprint}\n"
                     f"  public key (pin-sha256): {session.key_pin}\n"
+                    "For TigerVNC's viewer to check it:\n"
+                    f"  xtigervncviewer -SecurityTypes X509Vnc -X509CA {session.certificate} "
+                    f"127.0.0.1::{session.port}\n"
                     "A screen reader started outside the session reaches it with\n"
                     f"  DISPLAY={session.display} DBUS_SESSION_BUS_ADDRESS={session.bus}\n"
                     "The session ends when the window is closed, or with Ctrl+C here.")
@@ -369,8 +374,8 @@ def the_first_session(tmp, viewer_display):
         print("ok: the address is given exactly, as 127.0.0.1::PORT, :PORT and a display number")
 
         subtypes, presented = presented_certificate(session.port)
-        check(subtypes[:2] == [261, 258],
-              f"X.509 TLS (261), then anonymous TLS (258), are not offered first: {subtypes}")
+        check(subtypes[:2] == [258, 261],
+              f"anonymous TLS (258), then X.509 TLS (261), are not offered first: {subtypes}")
         digest = hashlib.sha256(presented).hexdigest().upper()
         check(session.fingerprint == ":".join(digest[i:i + 2] for i in range(0, 64, 2)),
               f"printed fingerprint {session.fingerprint}, presented {digest}")
@@ -381,8 +386,8 @@ def the_first_session(tmp, viewer_display):
                   "the certificate file is not the one the server presents")
         check(session.certificate.startswith(tmp + os.sep), "the certificate is kept outside "
               f"the session's folder: {session.certificate}")
-        print("ok: X.509 TLS is offered first, and the printed fingerprint and key pin are "
-              "those of the certificate the server presents")
+        print("ok: TLS is offered, anonymous and X.509, and the printed fingerprint and key pin "
+              "are those of the certificate the server presents")
 
         addresses = listening_addresses(session.group_pids())
         check(addresses and set(addresses) <= {"127.0.0.1", "::1"},
@@ -417,7 +422,7 @@ def the_first_session(tmp, viewer_display):
         wait_for("the window to have the focus", lambda: focused() == window, timeout=5)
         print("ok: the window has the focus from the start")
 
-        viewer = Viewer(session, viewer_display, tmp)
+        viewer = Viewer(session, viewer_display, tmp, checks_server=True)
         try:
             second = Viewer(session, viewer_display, tmp)
             try:
@@ -426,7 +431,10 @@ def the_first_session(tmp, viewer_display):
                 check(connections_to(session.port) == 2, "a second viewer threw out the first")
                 print("ok: a second viewer shares the session with the first")
             finally:
-                second.stop()
+                logged = second.stop()
+            check("Choosing security type TLSVnc" in logged,
+                  f"a viewer told nothing did not get anonymous TLS:\n{logged}")
+            print("ok: a viewer told nothing of the certificate gets in over anonymous TLS")
             pasted = "вставка 12"
             clipboard(viewer_display, pasted)
             viewer.focus()
