@@ -75,7 +75,7 @@ class VncSession:
         self.port = int(re.search(r"127\.0\.0\.1::(\d+)", self.banner).group(1))
         self.password = re.search(r"Password: (\S+)", self.banner).group(1)
         self.display = re.search(r"X display (:\d+)", self.banner).group(1)
-        self.certificate = re.search(r"made for this session, is (\S+)", self.banner).group(1)
+        self.certificate = re.search(r"made for this session, is (.+)", self.banner).group(1)
         self.fingerprint = re.search(r"SHA-256 fingerprint: (\S+)", self.banner).group(1)
         self.key_pin = re.search(r"public key \(pin-sha256\): (\S+)", self.banner).group(1)
         self.bus = re.search(r"DBUS_SESSION_BUS_ADDRESS=(\S+)", self.banner).group(1)
@@ -523,40 +523,60 @@ def closed_from_the_viewer(tmp, viewer_display):
           f"{slowest:.1f} s every time")
 
 
-def taken_port_is_skipped(tmp):
-    """Another server on the port of the first free display: the session
-    moves on to the next display, says so, and serves there."""
+def x_display_held(n):
+    """Whether an X server holds display n: by its lock, or by its socket
+    alone, as one started with -displayfd leaves no lock."""
     with open("/proc/net/unix") as sockets:
         listening = sockets.read()
+    return os.path.exists(f"/tmp/.X{n}-lock") or f"@/tmp/.X11-unix/X{n}\n" in listening
 
-    def free(n):
-        # An X server started with -displayfd leaves no lock, only its socket.
-        if os.path.exists(f"/tmp/.X{n}-lock") or f"@/tmp/.X11-unix/X{n}\n" in listening:
-            return False
-        try:
-            for address in ("127.0.0.1", "::1"):
-                socket.create_server((address, 5900 + n),
-                                     family=socket.AF_INET6 if ":" in address else socket.AF_INET
-                                     ).close()
-            return True
-        except OSError:
-            return False
 
-    number = next(n for n in range(100) if free(n))
-    with socket.create_server(("127.0.0.1", 5900 + number)) as other_server:
-        session = VncSession(tmp)
-        try:
-            said = f"Port {5900 + number} (display :{number}) is in use; trying the next display."
-            check(said in session.banner.splitlines(), f"the taken port was not told:\n"
-                  f"{session.banner}")
-            check(session.port > 5900 + number, f"the session serves on port {session.port}")
-            offered, _ = security_types(session.port)
-            check(19 in offered, f"no VNC server of the session on port {session.port}")
-            print(f"ok: with port {other_server.getsockname()[1]} taken, the session said so "
-                  f"and serves on port {session.port}")
-            session.check_ends_within_bound("TERM after a taken port", signal.SIGTERM)
-        finally:
-            session.stop()
+def port_free(port):
+    try:
+        for family, address in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
+            socket.create_server((address, port), family=family).close()
+        return True
+    except OSError:
+        return False
+
+
+def taken_port_is_skipped(tmp):
+    """Another server on the port of the first free display: the session
+    moves on to the next display, says so, and serves there. Its folder is in
+    a TMPDIR with a space and Cyrillic, which the bus address must escape."""
+    tmp = os.path.join(tmp, "папка с пробелом")
+    os.mkdir(tmp)
+    # Another X server starting meanwhile may take the display first; then
+    # the session rightly skips it without a word, and it is tried again.
+    for _ in range(3):
+        number = next(n for n in range(100) if not x_display_held(n) and port_free(5900 + n))
+        with socket.create_server(("127.0.0.1", 5900 + number)):
+            session = VncSession(tmp)
+            try:
+                said = (f"Port {5900 + number} (display :{number}) is in use; "
+                        "trying the next display.")
+                told = said in session.banner.splitlines()
+                if told or session.display == f":{number}" or not x_display_held(number):
+                    break
+                session.check_ends_within_bound("TERM after another server took the display",
+                                                signal.SIGTERM)
+            finally:
+                if not told:
+                    session.stop()
+    try:
+        check(told, f"the taken port {5900 + number} was not told:\n{session.banner}")
+        check(session.port > 5900 + number, f"the session serves on port {session.port}")
+        offered, _ = security_types(session.port)
+        check(19 in offered, f"no VNC server of the session on port {session.port}")
+        print(f"ok: with port {5900 + number} taken, the session said so and serves on port "
+              f"{session.port}")
+        wait_for("the window on the accessibility bus of a session in a folder with a space",
+                 lambda: CAPTION in screen_reader_sees(session))
+        print("ok: a TMPDIR with a space and Cyrillic keeps the session bus working")
+        session.check_ends_within_bound("TERM after a taken port", signal.SIGTERM)
+    finally:
+        session.stop()
+    os.rmdir(tmp)
 
 
 def ended_by_signals(tmp):
