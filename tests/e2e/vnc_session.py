@@ -14,6 +14,7 @@ Usage: vnc_session.py SERVE_VNC_SCRIPT PROGRAM
 """
 
 import base64
+import contextlib
 import hashlib
 import os
 import re
@@ -546,23 +547,29 @@ def taken_port_is_skipped(tmp):
     a TMPDIR with a space and Cyrillic, which the bus address must escape."""
     tmp = os.path.join(tmp, "папка с пробелом")
     os.mkdir(tmp)
-    # Another X server starting meanwhile may take the display first; then
-    # the session rightly skips it without a word, and it is tried again.
-    for _ in range(3):
+    # Other X servers come and go meanwhile (other tests run beside this one).
+    # The ports of all lower displays are held too, so that one freed
+    # meanwhile is no way round; one that takes the display first is rightly
+    # skipped without a word, and then it is all tried again.
+    for _ in range(5):
         number = next(n for n in range(100) if not x_display_held(n) and port_free(5900 + n))
-        with socket.create_server(("127.0.0.1", 5900 + number)):
+        with contextlib.ExitStack() as held:
+            for lower in range(number + 1):
+                # A port that another server took meanwhile is as taken.
+                with contextlib.suppress(OSError):
+                    held.enter_context(socket.create_server(("127.0.0.1", 5900 + lower)))
             session = VncSession(tmp)
             try:
                 said = (f"Port {5900 + number} (display :{number}) is in use; "
                         "trying the next display.")
                 told = said in session.banner.splitlines()
-                if told or session.display == f":{number}" or not x_display_held(number):
+                if told or not x_display_held(number):
                     break
                 session.check_ends_within_bound("TERM after another server took the display",
                                                 signal.SIGTERM)
-            finally:
-                if not told:
-                    session.stop()
+            except BaseException:
+                session.stop()
+                raise
     try:
         check(told, f"the taken port {5900 + number} was not told:\n{session.banner}")
         check(session.port > 5900 + number, f"the session serves on port {session.port}")
