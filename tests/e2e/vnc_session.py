@@ -409,8 +409,9 @@ def the_first_session(tmp, viewer_display):
         bus = environment(program[0]).get("DBUS_SESSION_BUS_ADDRESS", "")
         check(bus == session.bus and bus.startswith(f"unix:path={tmp}{os.sep}"),
               f"the program's session bus is {bus!r}, not the session's own {session.bus!r}")
+        # The first asking starts the accessibility bus and its registry.
         wait_for("the window on the session's accessibility bus",
-                 lambda: CAPTION in screen_reader_sees(session))
+                 lambda: CAPTION in screen_reader_sees(session), timeout=30)
         print("ok: the session runs on a bus of its own, where a screen reader finds the window")
 
         session_env = dict(os.environ, DISPLAY=session.display)
@@ -578,7 +579,7 @@ def taken_port_is_skipped(tmp):
         print(f"ok: with port {5900 + number} taken, the session said so and serves on port "
               f"{session.port}")
         wait_for("the window on the accessibility bus of a session in a folder with a space",
-                 lambda: CAPTION in screen_reader_sees(session))
+                 lambda: CAPTION in screen_reader_sees(session), timeout=30)
         print("ok: a TMPDIR with a space and Cyrillic keeps the session bus working")
         session.check_ends_within_bound("TERM after a taken port", signal.SIGTERM)
     finally:
