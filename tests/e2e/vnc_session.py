@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The VNC session that scripts/run falls back to, met with a real viewer
 (TigerVNC's, on a display of its own): served on loopback only, TLS offered
-before the password, which no command line shows at any moment, under a
+before the password, which no command line or environment shows, under a
 certificate whose printed fingerprint is the one the server presents; the
 window framed by a window manager and focused; Cyrillic text crossing the
 clipboard both ways; a second viewer sharing the session; a session bus of its
@@ -40,8 +40,9 @@ CLOSINGS = 20
 BOUND = 5.0
 
 
-class CommandLineWatch(threading.Thread):
-    """Reads every process's command line, over and over, until stopped."""
+class ProcessWatch(threading.Thread):
+    """Reads every process's command line and environment, over and over,
+    until stopped."""
 
     def __init__(self):
         super().__init__(daemon=True)
@@ -51,11 +52,12 @@ class CommandLineWatch(threading.Thread):
     def run(self):
         while self.running:
             for pid in filter(str.isdigit, os.listdir("/proc")):
-                try:
-                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-                        self.seen.add(cmdline.read())
-                except OSError:
-                    pass
+                for part in ("cmdline", "environ"):
+                    try:
+                        with open(f"/proc/{pid}/{part}", "rb") as text:
+                            self.seen.add(text.read())
+                    except OSError:
+                        pass
 
     def stop(self):
         self.running = False
@@ -335,7 +337,7 @@ def listening_addresses(pids):
 
 
 def the_first_session(tmp, viewer_display):
-    watch = CommandLineWatch()
+    watch = ProcessWatch()
     watch.start()
     session = VncSession(tmp)
     try:
@@ -347,9 +349,9 @@ def the_first_session(tmp, viewer_display):
         forms = [session.password.encode(), stored, stored.hex().encode(),
                  stored.hex().upper().encode()]
         shown = [line for line in watch.seen if any(form in line for form in forms)]
-        check(not shown, f"command lines showed the password: {shown}")
-        print(f"ok: none of {len(watch.seen)} command lines seen from the start showed the "
-              "password, as typed or as stored")
+        check(not shown, f"command lines or environments showed the password: {shown}")
+        print(f"ok: none of {len(watch.seen)} command lines and environments seen from the "
+              "start showed the password, as typed or as stored")
 
         number = int(session.display[1:])
         # Ports that other servers hold are skipped, and said so first.
