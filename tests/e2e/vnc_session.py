@@ -545,40 +545,42 @@ def port_free(port):
 
 
 def taken_port_is_skipped(tmp):
-    """Another server on the port of the first free display: the session
-    moves on to the next display, says so, and serves there. Its folder is in
-    a TMPDIR with a space and Cyrillic, which the bus address must escape."""
+    """Other servers on the ports of the first free displays: the session
+    moves on to a later display, says which ports were taken, and serves
+    there. Its folder is in a TMPDIR with a space and Cyrillic, which the bus
+    address must escape."""
     tmp = os.path.join(tmp, "папка с пробелом")
     os.mkdir(tmp)
-    # Other X servers come and go meanwhile (other tests run beside this one).
-    # The ports of all lower displays are held too, so that one freed
-    # meanwhile is no way round; one that takes the display first is rightly
-    # skipped without a word, and then it is all tried again.
+    # X servers of the tests beside this one come and go, and the session
+    # rightly skips a display one holds without a word; so the ports of every
+    # display up to two past the first free one are held, and the first of
+    # them that the session finds free of X servers must be told. Should all
+    # of them be held by X servers at that moment, it is tried again.
     for _ in range(5):
         number = next(n for n in range(100) if not x_display_held(n) and port_free(5900 + n))
         with contextlib.ExitStack() as held:
-            for lower in range(number + 1):
+            for display in range(number + 3):
                 # A port that another server took meanwhile is as taken.
                 with contextlib.suppress(OSError):
-                    held.enter_context(socket.create_server(("127.0.0.1", 5900 + lower)))
+                    held.enter_context(socket.create_server(("127.0.0.1", 5900 + display)))
             session = VncSession(tmp)
             try:
-                said = (f"Port {5900 + number} (display :{number}) is in use; "
-                        "trying the next display.")
-                told = said in session.banner.splitlines()
-                if told or not x_display_held(number):
+                told = [int(port) for port, display in re.findall(
+                    r"^Port (\d+) \(display :(\d+)\) is in use; trying the next display\.$",
+                    session.banner, re.MULTILINE) if int(port) == 5900 + int(display)]
+                if told:
                     break
-                session.check_ends_within_bound("TERM after another server took the display",
+                session.check_ends_within_bound("TERM after X servers took the displays",
                                                 signal.SIGTERM)
             except BaseException:
                 session.stop()
                 raise
     try:
-        check(told, f"the taken port {5900 + number} was not told:\n{session.banner}")
-        check(session.port > 5900 + number, f"the session serves on port {session.port}")
+        check(told, f"no taken port was told:\n{session.banner}")
+        check(session.port > max(told), f"the session serves on port {session.port}")
         offered, _ = security_types(session.port)
         check(19 in offered, f"no VNC server of the session on port {session.port}")
-        print(f"ok: with port {5900 + number} taken, the session said so and serves on port "
+        print(f"ok: with ports {told} taken, the session said so and serves on port "
               f"{session.port}")
         wait_for("the window on the accessibility bus of a session in a folder with a space",
                  lambda: CAPTION in screen_reader_sees(session), timeout=30)
