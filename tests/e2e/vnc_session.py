@@ -238,26 +238,8 @@ def screen_reader_sees(session):
                           text=True, timeout=30).stdout.splitlines()
 
 
-def security_types(port):
-    """Opens an RFB 3.8 handshake and returns the security types offered, and
-    the server's answer to a wrong password."""
-    with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
-        check(connection.recv(12).startswith(b"RFB "), "not a VNC server")
-        connection.sendall(b"RFB 003.008\n")
-        count = connection.recv(1)[0]
-        offered = list(connection.recv(count))
-        if 2 not in offered:
-            return offered, None
-        connection.sendall(bytes([2]))
-        challenge = b""
-        while len(challenge) < 16:
-            challenge += connection.recv(16 - len(challenge))
-        connection.sendall(bytes(16))  # a response made without the password
-        result = int.from_bytes(connection.recv(4), "big")
-        return offered, result
-
-
 def receive(connection, count):
+    """Exactly count bytes from the server."""
     data = b""
     while len(data) < count:
         chunk = connection.recv(count - len(data))
@@ -266,13 +248,33 @@ def receive(connection, count):
     return data
 
 
+def rfb_opening(port):
+    """A connection that has gone through RFB 3.8's version exchange, and the
+    security types the server offers on it."""
+    connection = socket.create_connection(("127.0.0.1", port), timeout=10)
+    check(receive(connection, 12).startswith(b"RFB "), "not a VNC server")
+    connection.sendall(b"RFB 003.008\n")
+    return connection, list(receive(connection, receive(connection, 1)[0]))
+
+
+def security_types(port):
+    """The security types offered, and the server's answer to a wrong
+    password."""
+    connection, offered = rfb_opening(port)
+    with connection:
+        if 2 not in offered:
+            return offered, None
+        connection.sendall(bytes([2]))
+        receive(connection, 16)  # the challenge
+        connection.sendall(bytes(16))  # a response made without the password
+        return offered, int.from_bytes(receive(connection, 4), "big")
+
+
 def presented_certificate(port):
     """Goes through VeNCrypt's handshake up to TLS with X.509 (subtype 261) and
     returns the subtypes offered and the certificate the server presents."""
-    with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
-        check(receive(connection, 12).startswith(b"RFB "), "not a VNC server")
-        connection.sendall(b"RFB 003.008\n")
-        offered = list(receive(connection, receive(connection, 1)[0]))
+    connection, offered = rfb_opening(port)
+    with connection:
         check(19 in offered, f"VeNCrypt is not offered: {offered}")
         connection.sendall(bytes([19]))
         check(receive(connection, 2) == bytes([0, 2]), "not VeNCrypt 0.2")
@@ -467,15 +469,22 @@ def the_first_session(tmp, viewer_display):
         session.stop()
 
 
+def stubborn_program(folder, ignored):
+    """A stand-in program that ignores the signals named (as trap names them)
+    and runs until killed."""
+    path = os.path.join(folder, "stubborn")
+    with open(path, "w") as script:
+        script.write(f"#!/bin/sh\ntrap '' {ignored}\nwhile :; do sleep 0.1; done\n")
+    os.chmod(path, 0o700)
+    return path
+
+
 def second_signal_during_the_stop(tmp):
     """A second signal while the session stops (a closed terminal sends HUP
     and then more, an impatient user presses Ctrl+C twice) leaves nothing."""
     with tempfile.TemporaryDirectory() as elsewhere:
         # A program that takes the whole grace period keeps the stop running.
-        stubborn = os.path.join(elsewhere, "stubborn")
-        with open(stubborn, "w") as script:
-            script.write("#!/bin/sh\ntrap '' TERM INT HUP\nwhile :; do sleep 0.1; done\n")
-        os.chmod(stubborn, 0o700)
+        stubborn = stubborn_program(elsewhere, "TERM INT HUP")
         for how, first, second, group in (("HUP, then TERM", signal.SIGHUP, signal.SIGTERM, False),
                                           ("Ctrl+C twice", signal.SIGINT, signal.SIGINT, True)):
             session = VncSession(tmp, stubborn)
@@ -494,11 +503,7 @@ def second_signal_during_the_stop(tmp):
 
 def program_ignoring_term_is_ended(tmp):
     with tempfile.TemporaryDirectory() as elsewhere:
-        stubborn = os.path.join(elsewhere, "stubborn")
-        with open(stubborn, "w") as script:
-            script.write("#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n")
-        os.chmod(stubborn, 0o700)
-        session = VncSession(tmp, stubborn)
+        session = VncSession(tmp, stubborn_program(elsewhere, "TERM"))
         try:
             time.sleep(0.5)
             took = session.check_ends_within_bound("TERM with a program that ignores TERM",
