@@ -9,10 +9,9 @@
 // Enter presses it while it has the focus; outside a dialog that never makes
 // Enter in the input box press it.
 //
-// The window opens at its stored place where it fits the screen, and moves
-// the least that makes it fit where it does not. Ctrl+Q closes it, in either
-// state, also where no window manager gives a way to. In the list, Ctrl+C
-// copies the current row.
+// The window stands where WindowPlacement puts it, and is never made smaller
+// than its controls need. Ctrl+Q closes it, in either state, also where no
+// window manager gives a way to.
 
 #include "ui_UFormMain.h"
 
@@ -29,10 +28,6 @@ public:
     void ButtonOKClick();
     void ShowList();
 
-    // Sizes the window for the frame the platform draws around it, and
-    // places it where it fits.
-    void fitOuterSizeToFrame(const QMargins& frame);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -40,9 +35,9 @@ protected:
 
 private:
     void setPrompt(const QString& text);
-    void keepLineWhole(bool inputWasRejected);
-    bool removeSplitHalf();
-    void showCutNotice(bool announceAgain);
+    void placeForFrame(const QMargins& frame);
+    void showCutNotice();
+    void hideCutNoticeOnceShortened();
 
     ListRows* rows = nullptr;
     // The client size the layout was made for, margins around the controls included.

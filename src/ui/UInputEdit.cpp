@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,9 +26,25 @@ bool isLineBreak(QChar unit) {
     return unit == u'\n' || unit == u'\r' || unit == QChar(0x2028) || unit == QChar(0x2029);
 }
 
+// How much of text ends at a whole character, as its reader sees one (a
+// grapheme cluster: a letter with its marks, a flag, a joined emoji), when
+// no more than room units fit.
+qsizetype wholeCharactersWithin(const QString& text, qsizetype room) {
+    if (room >= text.size())
+        return text.size();
+    if (room <= 0)
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(room);
+    return finder.isAtBoundary() ? room : std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+}
+
 } // namespace
 
-TInputEdit::TInputEdit(QWidget* parent) : QLineEdit(parent) {}
+TInputEdit::TInputEdit(QWidget* parent) : QLineEdit(parent) {
+    // Qt cuts what is typed at maxLength() and says so only by this signal.
+    connect(this, &QLineEdit::inputRejected, this, [this] { typedWasCut = true; });
+}
 
 void TInputEdit::insertWhole(const QString& text) {
     QString whole = text;
@@ -35,12 +54,7 @@ void TInputEdit::insertWhole(const QString& text) {
     beginUndoStep();
     const qsizetype room = maxLength() - (this->text().size() - selectedText().size());
     const bool cut = whole.size() > room;
-    if (cut) {
-        qsizetype kept = std::max<qsizetype>(room, 0);
-        if (kept > 0 && whole[kept - 1].isHighSurrogate())
-            --kept;
-        whole.truncate(kept);
-    }
+    whole.truncate(wholeCharactersWithin(whole, room));
     insert(whole);
     if (cut)
         emit cutWhole();
@@ -122,7 +136,33 @@ void TInputEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    typeWhole(event->text(), start, [this, event] { QLineEdit::keyPressEvent(event); });
+}
+
+void TInputEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const int start =
+        (hasSelectedText() ? selectionStart() : cursorPosition()) + event->replacementStart();
+    typeWhole(event->commitString(), start, [this, event] { QLineEdit::inputMethodEvent(event); });
+}
+
+// What Qt kept of a typed text cut at the limit ends at the cursor; a part of
+// a character there is taken out again, and the cut is told.
+void TInputEdit::typeWhole(const QString& typed, int start, const std::function<void()>& type) {
+    typedWasCut = false;
+    type();
+    if (!typedWasCut)
+        return;
+    typedWasCut = false;
+    const qsizetype kept = cursorPosition() - start;
+    if (kept > 0 && kept <= typed.size()) {
+        const qsizetype whole = wholeCharactersWithin(typed, kept);
+        if (whole < kept) {
+            setSelection(start + int(whole), int(kept - whole));
+            del();
+        }
+    }
+    emit cutWhole();
 }
 
 // Qt's own menu, whose Paste, Undo and Redo go where the keys go. Opened
@@ -130,18 +170,9 @@ void TInputEdit::keyPressEvent(QKeyEvent* event) {
 // speaks as the menu appears.
 void TInputEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
-    const auto rewire = [this, menu](const char* text, auto handler) {
-        const QString translated = QCoreApplication::translate("QLineEdit", text);
-        for (QAction* action : menu->actions()) {
-            if (action->text().section(u'\t', 0, 0) == translated) {
-                disconnect(action, nullptr, this, nullptr);
-                connect(action, &QAction::triggered, this, handler);
-            }
-        }
-    };
-    rewire("&Paste", [this] { pasteFrom(QClipboard::Clipboard); });
-    rewire("&Undo", [this] { undoOrRedo(false); });
-    rewire("&Redo", [this] { undoOrRedo(true); });
+    rewire(menu, "edit-paste", "&Paste", [this] { pasteFrom(QClipboard::Clipboard); });
+    rewire(menu, "edit-undo", "&Undo", [this] { undoOrRedo(false); });
+    rewire(menu, "edit-redo", "&Redo", [this] { undoOrRedo(true); });
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     if (event->reason() == QContextMenuEvent::Keyboard) {
@@ -150,6 +181,24 @@ void TInputEdit::contextMenuEvent(QContextMenuEvent* event) {
                 menu->setActiveAction(action);
                 break;
             }
+        }
+    }
+}
+
+// Qt names the menu's actions; Qt 6.4 does not yet, and there its catalogue's
+// text is all that tells them apart.
+void TInputEdit::rewire(QMenu* menu, const char* name, const char* text,
+                        const std::function<void()>& handler) {
+    const QList<QAction*> actions = menu->actions();
+    const bool named = std::any_of(actions.begin(), actions.end(), [](const QAction* action) {
+        return !action->objectName().isEmpty();
+    });
+    const QString translated = QCoreApplication::translate("QLineEdit", text);
+    for (QAction* action : actions) {
+        if (named ? action->objectName() == QLatin1String(name)
+                  : action->text().section(u'\t', 0, 0) == translated) {
+            disconnect(action, nullptr, this, nullptr);
+            connect(action, &QAction::triggered, this, handler);
         }
     }
 }

@@ -82,6 +82,8 @@ class VncSession:
         self.fingerprint = re.search(r"SHA-256 fingerprint: (\S+)", self.banner).group(1)
         self.key_pin = re.search(r"public key \(pin-sha256\): (\S+)", self.banner).group(1)
         self.bus = re.search(r"DBUS_SESSION_BUS_ADDRESS=(\S+)", self.banner).group(1)
+        self.listeners = set(listening_sockets(self.group_pids()))
+        check(self.listeners, "the session listens on no TCP socket")
 
     def read_banner(self):
         """The lines the script prints for the user, up to the last one."""
@@ -153,11 +155,10 @@ class VncSession:
                  timeout=BOUND - (time.monotonic() - started))
         took = time.monotonic() - started
         check(took <= BOUND, f"{how}: the session took {took:.1f} s to end")
-        try:
-            socket.create_connection(("127.0.0.1", self.port), timeout=2).close()
-            raise AssertionError(f"{how}: the VNC port still takes connections")
-        except ConnectionRefusedError:
-            pass
+        # The session's own sockets, not the port's number: another job may
+        # take a freed port at once.
+        still = self.listeners & listening_sockets().keys()
+        check(not still, f"{how}: the session's VNC sockets still listen")
         left = os.listdir(self.tmp)
         check(not left, f"{how}: the session left {left} in its temporary folder")
         return took
@@ -312,10 +313,11 @@ def connections_to(port):
     return count
 
 
-def listening_addresses(pids):
-    """The TCP addresses on which these processes listen."""
+def listening_sockets(pids=None):
+    """The TCP sockets listening, by inode, with their addresses: those of
+    these processes, or all of them."""
     inodes = set()
-    for pid in pids:
+    for pid in pids or ():
         try:
             for fd in os.listdir(f"/proc/{pid}/fd"):
                 link = os.readlink(f"/proc/{pid}/fd/{fd}")
@@ -323,19 +325,24 @@ def listening_addresses(pids):
                     inodes.add(link[8:-1])
         except OSError:
             pass
-    addresses = []
+    sockets = {}
     for table, width in (("/proc/net/tcp", 8), ("/proc/net/tcp6", 32)):
         with open(table) as lines:
             for line in list(lines)[1:]:
                 fields = line.split()
                 local, state, inode = fields[1], fields[3], fields[9]
-                if state == "0A" and inode in inodes:
+                if state == "0A" and (pids is None or inode in inodes):
                     address = bytes.fromhex(local.split(":")[0])
                     # /proc shows each 32-bit word of an address in host order.
                     words = [address[i:i + 4][::-1] for i in range(0, width // 2, 4)]
-                    addresses.append(socket.inet_ntop(
-                        socket.AF_INET if width == 8 else socket.AF_INET6, b"".join(words)))
-    return addresses
+                    sockets[inode] = socket.inet_ntop(
+                        socket.AF_INET if width == 8 else socket.AF_INET6, b"".join(words))
+    return sockets
+
+
+def listening_addresses(pids):
+    """The TCP addresses on which these processes listen."""
+    return list(listening_sockets(pids).values())
 
 
 def the_first_session(tmp, viewer_display):

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFontDatabase>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -110,6 +111,16 @@ private:
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
                 return menu;
+        return nullptr;
+    }
+
+    // One of the standard menu's actions: by the name Qt gives it, or by its
+    // text where Qt names none (6.4).
+    static QAction* menuAction(QMenu* menu, const QString& name, const char* text) {
+        const QString translated = QCoreApplication::translate("QLineEdit", text);
+        for (QAction* action : menu->actions())
+            if (action->objectName() == name || action->text().section(u'\t', 0, 0) == translated)
+                return action;
         return nullptr;
     }
 
@@ -343,6 +354,19 @@ private slots:
             << QString() << 0 << smiley.repeated(limit) << smiley.repeated(limit / 2);
         QTest::newRow("pasted between two letters")
             << "xy" << 1 << QString(limit - 3, 'a') + smiley << "x" + QString(limit - 3, 'a') + "y";
+        // A character as its reader sees it is never split either.
+        QTest::newRow("letter whose accent does not fit")
+            << QString() << 0 << QString(limit - 1, 'a') + u"e\u0301b"_s << QString(limit - 1, 'a');
+        QTest::newRow("flag of two regional indicators")
+            << QString() << 0 << QString(limit - 2, 'a') + u"🇷🇺"_s << QString(limit - 2, 'a');
+        QTest::newRow("emoji joined by U+200D")
+            << QString() << 0 << QString(limit - 3, 'a') + u"👩\u200D💻"_s << QString(limit - 3, 'a');
+        QTest::newRow("Hangul syllable of three jamo")
+            << QString() << 0 << QString(limit - 2, 'a') + u"\u1100\u1161\u11A8"_s
+            << QString(limit - 2, 'a');
+        QTest::newRow("whole clusters kept before the cut one")
+            << QString() << 0 << QString(limit - 6, 'a') + u"e\u0301🇷🇺🇩🇪"_s
+            << QString(limit - 6, 'a') + u"e\u0301🇷🇺"_s;
     }
     void pasteOverTheLimitIsCutWholeAndTold() {
         QFETCH(QString, before);
@@ -385,8 +409,8 @@ private slots:
         QVERIFY(cutNotice->isVisible());
     }
 
-    // "ОК" pressed before the event loop mends the cut paste: the list still
-    // gets whole characters, and the notice does not stand over the list.
+    // "ОК" pressed in the same turn of the event loop as a cut paste: the
+    // list gets whole characters, and the notice does not stand over the list.
     void okInTheSameTurnAsACutPasteTakesWholeCharacters() {
         const int limit = 32767;
         paste(QString(limit - 1, 'a') + u"😀 b"_s);
@@ -395,23 +419,37 @@ private slots:
         verifyListState({QString(limit - 1, 'a')});
     }
 
-    // The same for what the box cuts as it is typed: an astral character at
-    // the last unit of room leaves half of it, and a key on a full box is
-    // rejected; neither may leave a half or a notice in the list.
-    void okInTheSameTurnAsACutKeyTakesWholeCharacters_data() {
-        QTest::addColumn<QString>("key");
-        QTest::newRow("astral character at the last unit") << u"😀"_s;
-        QTest::newRow("key the full box rejects") << u"b"_s;
+    // What the box cuts as it is typed, by a key or an input method's commit,
+    // where the first unit of the text takes the last unit of room: no part of
+    // a character stays, the cut is told, and "ОК" at once lists what stays.
+    void typedTextCutAtTheLimitKeepsWholeCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("inputMethod");
+        for (const bool inputMethod : {false, true}) {
+            const char* how = inputMethod ? "input method" : "key";
+            QTest::addRow("%s: astral character", how) << u"😀"_s << inputMethod;
+            QTest::addRow("%s: a letter on the full box", how) << u"b"_s << inputMethod;
+            QTest::addRow("%s: letter with its accent", how) << u"e\u0301"_s << inputMethod;
+            QTest::addRow("%s: flag", how) << u"🇷🇺"_s << inputMethod;
+        }
     }
-    void okInTheSameTurnAsACutKeyTakesWholeCharacters() {
-        QFETCH(QString, key);
+    void typedTextCutAtTheLimitKeepsWholeCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(bool, inputMethod);
         const int limit = 32767;
-        const int before = limit - int(key.size()) + 1;
+        const int before = limit - int(typed.size()) + 1;
         paste(QString(before, 'a'));
-        QCoreApplication::processEvents();
-        typeText(edit, key);
+        QVERIFY(!cutNotice->isVisible());
+        if (inputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(edit, &commit);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
+        }
+        QCOMPARE(edit->text(), QString(before, 'a'));
+        QVERIFY(cutNotice->isVisible());
         button->click();
-        QCoreApplication::processEvents();
         verifyListState({QString(before, 'a')});
     }
 
@@ -474,6 +512,40 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCoreApplication::processEvents();
         QCOMPARE(edit->text(), cut);
+    }
+
+    // Undo and redo, by key or from the box's menu, take back the last edit
+    // and bring it again (what screen readers are told of them is checked
+    // end to end, where a screen reader listens).
+    void undoAndRedoTakeBackAndBringAgain_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("keys") << false;
+        QTest::newRow("menu") << true;
+    }
+    void undoAndRedoTakeBackAndBringAgain() {
+        QFETCH(bool, fromMenu);
+        typeText(edit, u"12 ab"_s);
+        edit->setCursorPosition(3);
+        typeText(edit, u"xy"_s);
+        QCOMPARE(edit->text(), u"12 xyab"_s);
+        const auto step = [&](bool redo) {
+            if (!fromMenu) {
+                QTest::keyClick(edit, Qt::Key_Z,
+                                redo ? Qt::ControlModifier | Qt::ShiftModifier
+                                     : Qt::ControlModifier);
+                return;
+            }
+            QMenu* menu = openContextMenu();
+            QAction* action = redo ? menuAction(menu, u"edit-redo"_s, "&Redo")
+                                   : menuAction(menu, u"edit-undo"_s, "&Undo");
+            QVERIFY(action && action->isEnabled());
+            action->trigger();
+            menu->close();
+        };
+        step(false);
+        QCOMPARE(edit->text(), u"12 ab"_s);
+        step(true);
+        QCOMPARE(edit->text(), u"12 xyab"_s);
     }
 
     void quitKeyClosesTheWindow_data() {
@@ -809,21 +881,14 @@ private slots:
             QCOMPARE(list->visualItemRect(list->item(row)).height(), 13);
     }
 
-    void thickFrameCutsNoControl_data() {
-        QTest::addColumn<QMargins>("frame");
-        QTest::addColumn<QSize>("client");
-        QTest::newRow("the layout's frame") << QMargins(8, 31, 8, 8) << QSize(647, 201);
-        QTest::newRow("a client-side title bar") << QMargins(0, 60, 0, 0) << QSize(663, 201);
-        QTest::newRow("a frame thicker on every side")
-            << QMargins(40, 40, 40, 40) << QSize(647, 201);
-    }
-    void thickFrameCutsNoControl() {
-        QFETCH(QMargins, frame);
-        QFETCH(QSize, client);
-        form->fitOuterSizeToFrame(frame);
-        QCOMPARE(form->size(), client);
+    // The window is sizeable, but never smaller than its controls need.
+    void windowKeepsItsControls() {
+        form->resize(200, 80);
+        QCOMPARE(form->size(), QSize(647, 201));
         for (const QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(form->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        form->resize(900, 400);
+        QCOMPARE(form->size(), QSize(900, 400));
     }
 
     // Opened from the keyboard, by either menu key, the menu starts at its
