@@ -1,6 +1,7 @@
 #include "UFormMain.h"
 
 #include "ListRows.h"
+#include "MenuFocusKeeper.h"
 #include "UAccessibility.h"
 #include "Utf8Text.h"
 #include "WindowPlacement.h"
@@ -133,8 +134,11 @@ void TFormMain::keyPressEvent(QKeyEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && windowHandle() != nullptr)
+    if (!event->spontaneous() && windowHandle() != nullptr) {
         windowHandle()->installEventFilter(this);
+        if (windowHandle()->findChild<MenuFocusKeeper*>() == nullptr)
+            new MenuFocusKeeper(windowHandle());
+    }
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@ tree alone, as assistive tools do there. Stops all it started.
 Usage: e2e_window.py PROGRAM [--wayland]
 """
 
+import contextlib
 import os
 import re
 import signal
@@ -298,8 +299,30 @@ def cut_line_is_announced(env):
         check(told.startswith("Строка обрезана"), f"the notification says {told!r}")
         kept = session.input_text()
         check(kept == "😀" * 16383, f"the box holds {len(kept)} characters, not whole ones")
-        check(session.close() == 0, "exit status after closing")
         print(f"ok: a cut line is told by a notification: {told!r}")
+
+        # Pasted from another program, a flag whose second half has no room
+        # goes whole.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], env=env,
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            pasted = "a" * 32765 + "🇷🇺"
+            owner.stdin.write(pasted.encode())
+            owner.stdin.close()
+            wait_for("the clipboard's owner", lambda: subprocess.run(
+                ["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
+                text=True).stdout == pasted)
+            session.click(session.control(pyatspi.ROLE_TEXT))
+            session.xdotool("key", "ctrl+a", "ctrl+v")
+            wait_for("the pasted line cut before the flag",
+                     lambda: session.input_text() == "a" * 32765)
+        finally:
+            owner.terminate()
+            owner.wait()
+        check(notice.getState().contains(pyatspi.STATE_SHOWING), "the cut paste is not told")
+        check(session.close() == 0, "exit status after closing")
+        print("ok: a paste cut at the limit keeps a flag whole, by leaving it out")
     finally:
         session.stop()
 
@@ -354,11 +377,20 @@ def closing_at_once_ends_cleanly(env):
 
 
 def window_manager_running(env):
+    """Whether a window manager runs: the root names its check window, and
+    that window, which a window manager that ended took with it, names itself."""
     display = Xlib.display.Display(env["DISPLAY"])
     try:
-        root = display.screen().root
-        return root.get_full_property(display.intern_atom("_NET_SUPPORTING_WM_CHECK"),
-                                      Xlib.X.AnyPropertyType) is not None
+        check_atom = display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        named = display.screen().root.get_full_property(check_atom, Xlib.X.AnyPropertyType)
+        if named is None:
+            return False
+        window = display.create_resource_object("window", named.value[0])
+        try:
+            itself = window.get_full_property(check_atom, Xlib.X.AnyPropertyType)
+        except Xlib.error.BadWindow:
+            return False
+        return itself is not None and itself.value[0] == named.value[0]
     finally:
         display.close()
 
@@ -465,12 +497,32 @@ def undo_and_redo_are_told(env):
         session.stop()
 
 
-def quit_key_without_a_window_manager(env):
-    """Ctrl+Q closes the window also where no window manager makes it active."""
+def keys_without_a_window_manager(env):
+    """With no window manager to make the window active, keys go where the
+    pointer is, as X sends them there: in the list Ctrl+C copies the current
+    row, and Ctrl+Q closes the window."""
     check(not window_manager_running(env), "a window manager runs")
     session = Session(env)
     try:
-        session.click(session.control(pyatspi.ROLE_TEXT))
+        session.type_by_accessibility("12 мир")
+        session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+        check_list_state(session, ["12", "мир"])
+        # Focus follows the pointer, and nothing activates the window.
+        display = Xlib.display.Display(env["DISPLAY"])
+        try:
+            display.set_input_focus(Xlib.X.PointerRoot, Xlib.X.RevertToPointerRoot,
+                                    Xlib.X.CurrentTime)
+            display.sync()
+        finally:
+            display.close()
+        x, y, width, height = session.control(pyatspi.ROLE_LIST).queryComponent().getExtents(
+            pyatspi.DESKTOP_COORDS)
+        session.xdotool("mousemove", str(x + width // 2), str(y + height // 2))
+        session.xdotool("key", "Down", "ctrl+c")
+        wait_for("the second row in the clipboard", lambda: subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
+            text=True).stdout == "мир")
+        print("ok: Ctrl+C copies the list's row with no window manager")
         session.xdotool("key", "ctrl+q")
         try:
             status = session.process.wait(timeout=10)
@@ -524,13 +576,24 @@ def same_list_under_either_direction(env):
     print("ok: under he_IL the list is drawn as under ru_RU, to the pixel")
 
 
-def framed_by_a_window_manager(env):
-    """Under a window manager the frame, not the client, is 663 x 240 at 282, 209,
-    and a size the user gives the window stays when it is shown again."""
-    window_manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+@contextlib.contextmanager
+def window_manager(env):
+    """openbox running on the test's X server for the time of the block."""
+    openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     try:
         wait_for("the window manager", lambda: window_manager_running(env))
+        yield
+    finally:
+        openbox.terminate()
+        openbox.wait()
+
+
+def framed_by_a_window_manager(env):
+    """Under a window manager the frame, not the client, is 663 x 240 at 282, 209,
+    a size the user gives the window stays when it is shown again, and the
+    window is never made smaller than its controls."""
+    with window_manager(env):
         session = Session(env)
         try:
             expected = (282, 209, 663, 240)
@@ -546,12 +609,94 @@ def framed_by_a_window_manager(env):
             size = client_geometry(session)[2:]
             check(size == (800, 400), f"shown again, the window snapped back to {size}")
             print("ok: the user's size stays when the window is shown again")
+
+            session.xdotool("windowsize", window, "200", "80")
+            try:
+                wait_for("the least size", lambda: client_geometry(session)[2:] == (647, 201))
+            except AssertionError:
+                raise AssertionError(f"resized to 200x80, the window is "
+                                     f"{client_geometry(session)[2:]}") from None
+            print("ok: resized to 200x80, the window keeps the 647x201 its controls need")
             check(session.close() == 0, "exit status after closing the framed window")
         finally:
             session.stop()
-    finally:
-        window_manager.terminate()
-        window_manager.wait()
+
+
+class Heard:
+    """The accessibility events of the given types, in the order they come,
+    each as its type and its source's role, while the block runs."""
+
+    def __init__(self, *types):
+        self.types = types
+        self.events = []
+
+    def __enter__(self):
+        for event_type in self.types:
+            pyatspi.Registry.registerEventListener(self.heard, event_type)
+        return self
+
+    def __exit__(self, *exception):
+        for event_type in self.types:
+            pyatspi.Registry.deregisterEventListener(self.heard, event_type)
+
+    def heard(self, event):
+        try:
+            role = event.source.getRole()
+        except Exception:  # a menu item already gone
+            role = None
+        self.events.append((event.type, role))
+
+    def drain(self):
+        from gi.repository import GLib
+        while GLib.MainContext.default().iteration(False):
+            pass
+
+    def wait(self, what, event_type, role):
+        def arrived():
+            self.drain()
+            return (event_type, role) in self.events
+        wait_for(what, arrived)
+
+    def settle(self, session):
+        """Asks the program a few questions, whose answers come after every
+        event it sent before them, and takes those events in."""
+        for _ in range(3):
+            session.input_text()
+            self.drain()
+
+
+def keyboard_menu_keeps_a_screen_reader(env):
+    """Opened by either menu key, the box's menu keeps the focus on its first
+    item: the window is not told as activated after it, which would take a
+    screen reader away from the item. Escape gives the focus back to the box,
+    told as such."""
+    with window_manager(env):
+        session = Session(env)
+        try:
+            wait_for("the framed window", lambda: session.outer_geometry() is not None)
+            session.type_line("12")
+            for key in ("Menu", "shift+F10"):
+                with Heard("focus:", "window:activate") as heard:
+                    session.xdotool("key", key)
+                    heard.wait(f"a menu item focused after {key}", "focus:",
+                               pyatspi.ROLE_MENU_ITEM)
+                    heard.settle(session)
+                    opened = heard.events[:]
+                    check(opened[-1] == ("focus:", pyatspi.ROLE_MENU_ITEM),
+                          f"after {key} a screen reader hears {opened}")
+                    heard.events.clear()
+                    session.xdotool("key", "Escape")
+                    heard.wait(f"the box focused after Escape from {key}", "focus:",
+                               pyatspi.ROLE_TEXT)
+                    heard.settle(session)
+                    check(heard.events[-1] == ("focus:", pyatspi.ROLE_TEXT),
+                          f"after Escape from {key} a screen reader hears {heard.events}")
+                    check(("window:activate", pyatspi.ROLE_FRAME) not in opened + heard.events,
+                          f"the window is told as activated: {opened} {heard.events}")
+            check(session.close() == 0, "exit status after closing")
+            print("ok: the keyboard's menu keeps the focus, and Escape gives it back to the box")
+        finally:
+            session.stop()
 
 
 # The lines typed through X with xdotool, whose characters the keyboard map
@@ -688,6 +833,7 @@ def main():
             global pyatspi, Xlib
             import pyatspi  # reads the session bus address when imported
             import Xlib.display
+            import Xlib.error
             import Xlib.protocol.event
             import Xlib.X
 
@@ -706,9 +852,10 @@ def main():
             unframed_without_a_window_manager(env)
             context_menu_in_the_desktop_language(env)
             undo_and_redo_are_told(env)
-            quit_key_without_a_window_manager(env)
+            keys_without_a_window_manager(env)
             same_list_under_either_direction(env)
             framed_by_a_window_manager(env)
+            keyboard_menu_keeps_a_screen_reader(env)
             fits_small_and_scaled_screens(env)
         finally:
             a11y_socket = accessibility_bus_socket(os.environ)
