@@ -66,7 +66,7 @@ depends=$(dpkg-deb --field "$deb" Depends)
 depended_names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
 # The Qt libraries' package names change between releases (libqt6core6t64).
 qt_packages=()
-for library in $(ldd "$build/src/ui/typed-list" | awk '/libQt6(Core|Gui|Widgets)\.so/ { print $3 }'); do
+for library in $(ldd "$build/src/app/typed-list" | awk '/libQt6(Core|Gui|Widgets)\.so/ { print $3 }'); do
     qt_packages+=("$(dpkg-query --search "$(readlink -f "$library")" | cut -d: -f1)")
 done
 [ ${#qt_packages[@]} -eq 3 ] || fail "the program links Qt libraries from: ${qt_packages[*]}"

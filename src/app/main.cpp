@@ -1,6 +1,7 @@
 #include "DisplayCheck.h"
 #include "PlatformStartGuard.h"
 #include "QtTranslations.h"
+#include "TitleBar.h"
 #include "UFormMain.h"
 #include "WindowIcon.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TYPED_LIST_APP_ID));
     QApplication::setWindowIcon(WindowIcon());
+    ChooseTitleBar();
     TFormMain FormMain;
     FormMain.show();
     return application.exec();
