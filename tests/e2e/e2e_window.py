@@ -13,6 +13,7 @@ Usage: e2e_window.py PROGRAM [--wayland]
 """
 
 import contextlib
+import glob
 import os
 import re
 import signal
@@ -285,6 +286,52 @@ def wayland_session(env):
     check(app_ids == [APP_ID], f"the window's app id is {app_ids}, expected {APP_ID}")
     check(desktop_entry_value("Icon") == APP_ID, "the entry's icon is named by the app id")
     print(f"ok: on Wayland the window's app id is {APP_ID}")
+
+
+# Qt's Adwaita-like title bar, which Qt 6.8 picks on GNOME desktops; Qt 6.4
+# has none.
+ADWAITA_TITLE_BAR = glob.glob("/usr/lib/*/qt6/plugins/wayland-decoration-client/libadwaita.so")
+ADWAITA_LOG = "qt.qpa.qwaylandadwaitadecoration"
+
+
+def adwaita_title_bar_drawn(env, **settings):
+    """Whether the window gets Qt's Adwaita-like title bar on a GNOME desktop
+    with no settings portal, told by that bar's own log."""
+    env = dict(env, XDG_CURRENT_DESKTOP="GNOME", WAYLAND_DEBUG="client",
+               QT_LOGGING_RULES=f"{ADWAITA_LOG}*=true", QT_MESSAGE_PATTERN="%{category}: %{message}",
+               **settings)
+    with tempfile.TemporaryFile(mode="w+") as log:
+        session = Session(env, stderr=log)
+        try:
+            def read():
+                log.seek(0)
+                return log.read()
+            # The title bar is made before the window's first picture, and
+            # reads its settings in the next turn of the program's event loop.
+            wait_for("the window's first picture", lambda: re.search(r"wl_surface@\d+\.attach\(wl_buffer",
+                                                                      read()))
+            for _ in range(3):
+                session.input_text()
+            if settings:
+                wait_for("the Adwaita-like title bar", lambda: ADWAITA_LOG in read())
+            return ADWAITA_LOG in read()
+        finally:
+            session.process.send_signal(signal.SIGTERM)
+            session.stop()
+
+
+def title_bar_has_its_buttons(env):
+    """On a GNOME desktop where no settings portal gives the title bar's
+    buttons, the window asks for Qt's plain title bar, whose buttons are always
+    there, not for the Adwaita-like one, which then draws none."""
+    if not ADWAITA_TITLE_BAR:
+        print("ok: skipped the title bar's buttons: this Qt has no Adwaita-like title bar")
+        return
+    check(adwaita_title_bar_drawn(env, QT_WAYLAND_DECORATION="adwaita"),
+          "the Adwaita-like title bar asked for by name is not drawn")
+    check(not adwaita_title_bar_drawn(env),
+          "with no settings portal the window got the Adwaita-like title bar, with no buttons")
+    print("ok: with no settings portal the window gets Qt's plain title bar, buttons and all")
 
 
 def cut_line_is_announced(env):
@@ -839,6 +886,7 @@ def main():
 
             if WAYLAND:
                 wayland_session(env)
+                title_bar_has_its_buttons(env)
                 return
             typed_line_shows(env, TYPED_LINE,
                              ["-5", "Привет,", "мир!", "истина", "31", "7", "«ОК»", "2989",
