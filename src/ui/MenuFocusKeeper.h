@@ -13,6 +13,8 @@
 class QWindow;
 
 class MenuFocusKeeper : public QObject {
+    Q_OBJECT
+
 public:
     explicit MenuFocusKeeper(QWindow* window);
 

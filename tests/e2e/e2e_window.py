@@ -308,7 +308,7 @@ def adwaita_title_bar_drawn(env, **settings):
                 return log.read()
             # The title bar is made before the window's first picture, and
             # reads its settings in the next turn of the program's event loop.
-            wait_for("the window's first picture", lambda: re.search(r"wl_surface@\d+\.attach\(wl_buffer",
+            wait_for("the window's first picture", lambda: re.search(r"wl_surface[@#]\d+\.attach\(wl_buffer",
                                                                       read()))
             for _ in range(3):
                 session.input_text()

@@ -355,18 +355,22 @@ private slots:
         QTest::newRow("pasted between two letters")
             << "xy" << 1 << QString(limit - 3, 'a') + smiley << "x" + QString(limit - 3, 'a') + "y";
         // A character as its reader sees it is never split either.
+        const QString accented = u"e\u0301"_s;
+        const QString flag = u"🇷🇺"_s;
+        const QString joined = u"👩\u200D💻"_s;
+        const QString jamo = u"\u1100\u1161\u11A8"_s;
         QTest::newRow("letter whose accent does not fit")
-            << QString() << 0 << QString(limit - 1, 'a') + u"e\u0301b"_s << QString(limit - 1, 'a');
+            << QString() << 0 << QString(limit - 1, 'a') + accented + "b"
+            << QString(limit - 1, 'a');
         QTest::newRow("flag of two regional indicators")
-            << QString() << 0 << QString(limit - 2, 'a') + u"🇷🇺"_s << QString(limit - 2, 'a');
+            << QString() << 0 << QString(limit - 2, 'a') + flag << QString(limit - 2, 'a');
         QTest::newRow("emoji joined by U+200D")
-            << QString() << 0 << QString(limit - 3, 'a') + u"👩\u200D💻"_s << QString(limit - 3, 'a');
+            << QString() << 0 << QString(limit - 3, 'a') + joined << QString(limit - 3, 'a');
         QTest::newRow("Hangul syllable of three jamo")
-            << QString() << 0 << QString(limit - 2, 'a') + u"\u1100\u1161\u11A8"_s
-            << QString(limit - 2, 'a');
+            << QString() << 0 << QString(limit - 2, 'a') + jamo << QString(limit - 2, 'a');
         QTest::newRow("whole clusters kept before the cut one")
-            << QString() << 0 << QString(limit - 6, 'a') + u"e\u0301🇷🇺🇩🇪"_s
-            << QString(limit - 6, 'a') + u"e\u0301🇷🇺"_s;
+            << QString() << 0 << QString(limit - 6, 'a') + accented + flag + u"🇩🇪"_s
+            << QString(limit - 6, 'a') + accented + flag;
     }
     void pasteOverTheLimitIsCutWholeAndTold() {
         QFETCH(QString, before);
