@@ -298,7 +298,8 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::newRow("Down") << int(Qt::Key_Down) << 1;
         QTest::newRow("End") << int(Qt::Key_End) << 9;
-        QTest::newRow("PgDn") << int(Qt::Key_PageDown) << 5;
+        // -1: the last row wholly on the first page, whatever the rows' height.
+        QTest::newRow("PgDn") << int(Qt::Key_PageDown) << -1;
     }
     void firstNavigationKeyMovesFromTheFirstRow() {
         QFETCH(int, key);
@@ -307,6 +308,15 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         // Entered at its first row, chosen as a list's focus row is.
         QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>{list->item(0)});
+        if (row == -1) {
+            const int pageEnd =
+                list->visualItemRect(list->item(0)).top() + list->viewport()->height();
+            row = 0;
+            while (row + 1 < list->count() &&
+                   list->visualItemRect(list->item(row + 1)).bottom() < pageEnd)
+                ++row;
+            QVERIFY(row > 1);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(list->currentRow(), row);
         QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>{list->item(row)});
@@ -825,7 +835,7 @@ private slots:
         for (const QString& family : families) {
             if (!QFontDatabase::families().contains(family))
                 continue;
-            for (const int pixels : {11, 8})
+            for (const int pixels : {8, 9, 10, 11, 12, 14, 17})
                 QTest::addRow("%s %d px", qPrintable(family), pixels) << family << pixels;
         }
     }
@@ -899,12 +909,18 @@ private slots:
     // first item, which a screen reader speaks as the menu opens.
     void keyboardOpensTheMenuAtItsFirstItem_data() {
         QTest::addColumn<bool>("shiftF10");
-        QTest::newRow("Menu key") << false;
-        QTest::newRow("Shift+F10") << true;
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Menu key") << false << u"12"_s;
+        QTest::newRow("Shift+F10") << true << u"12"_s;
+        // Undo, Redo, Cut, Copy and Delete are disabled; Paste is the first.
+        QTest::newRow("Menu key, empty box") << false << QString();
+        QTest::newRow("Shift+F10, empty box") << true << QString();
     }
     void keyboardOpensTheMenuAtItsFirstItem() {
         QFETCH(bool, shiftF10);
-        typeText(edit, u"12"_s);
+        QFETCH(QString, typed);
+        QApplication::clipboard()->setText(u"34"_s);
+        typeText(edit, typed);
         QMenu* menu = nullptr;
         if (shiftF10) {
             QTest::keyClick(edit, Qt::Key_F10, Qt::ShiftModifier);
@@ -913,9 +929,14 @@ private slots:
             menu = openContextMenu();
         }
         QVERIFY(menu);
-        QAction* first = menu->actions().value(0);
-        QVERIFY(first && first->isEnabled());
+        QAction* first = nullptr;
+        for (QAction* action : menu->actions())
+            if (first == nullptr && action->isEnabled() && !action->isSeparator())
+                first = action;
+        QVERIFY(first);
         QCOMPARE(menu->activeAction(), first);
+        if (typed.isEmpty())
+            QCOMPARE(first, menuAction(menu, u"edit-paste"_s, "&Paste"));
         menu->close();
     }
 
