@@ -524,22 +524,34 @@ def context_menu_in_the_desktop_language(env):
 
 
 def undo_and_redo_are_told(env):
-    """Undo and redo send text changes, as any edit does, for a screen reader
-    to speak what came back."""
+    """Undo and redo, by key and from the box's menu, send text changes, as
+    any edit does, for a screen reader to speak what went and what came
+    back: where, and which text."""
     session = Session(env)
     try:
-        session.type_line("12 abc")
+        session.type_line("12 ab")
+        session.xdotool("key", "Left", "Left")
+        session.xdotool("type", "xy")
+        wait_for("the inserted word", lambda: session.input_text() == "12 xyab")
         box = session.control(pyatspi.ROLE_TEXT)
 
-        def changed(event):
-            return event.source == box and event.type.startswith("object:text-changed")
+        def told(kind):
+            def change(event):
+                return (event.source == box and event.type.startswith(f"object:text-changed:{kind}")
+                        and (event.detail1, event.any_data))
+            return change
 
-        for keys, after in (("ctrl+z", ""), ("ctrl+shift+z", "12 abc")):
-            wait_for_event(f"a text change after {keys}", "object:text-changed", changed,
-                           lambda keys=keys: session.xdotool("key", keys))
-            wait_for(f"the line after {keys}", lambda after=after: session.input_text() == after)
+        steps = (("ctrl+z", ["ctrl+z"], "delete", "12 ab"),
+                 ("ctrl+shift+z", ["ctrl+shift+z"], "insert", "12 xyab"),
+                 ("the menu's Undo", ["Menu", "Return"], "delete", "12 ab"),
+                 ("the menu's Redo", ["Menu", "Down", "Return"], "insert", "12 xyab"))
+        for what, keys, kind, after in steps:
+            change = wait_for_event(f"a text change after {what}", f"object:text-changed:{kind}",
+                                    told(kind), lambda keys=keys: session.xdotool("key", *keys))
+            check(change == (3, "xy"), f"{what} is told as {kind} of {change}")
+            wait_for(f"the line after {what}", lambda after=after: session.input_text() == after)
         check(session.close() == 0, "exit status after closing")
-        print("ok: undo and redo are told as text changes")
+        print("ok: undo and redo, by key and from the menu, are told where and what they changed")
     finally:
         session.stop()
 
