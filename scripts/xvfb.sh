@@ -2,10 +2,11 @@
 
 # start_reporting WHAT COMMAND [ARGS...]: starts a server that writes one line,
 # its WHAT (display number, address), to file descriptor 3 once it serves;
-# sets `reported` to that line and appends the server's pid to the caller's
-# pids array for it to stop. Fails with the server's own words when it does
-# not report within 10 s; the pid of a server that failed is not kept, as it
-# may soon name another process.
+# sets `reported` to that line. The server's pid goes into the caller's pids
+# array as it starts, so that a stop at any moment ends it. Fails with the
+# server's own words when it does not report within 10 s, having ended it;
+# the pid of a server that failed is taken out again, as it may soon name
+# another process.
 start_reporting() {
     local what=$1 report log pid deadline=$((SECONDS + 10)) status=0
     shift
@@ -13,6 +14,7 @@ start_reporting() {
     log=$(mktemp)
     "$@" 3>"$report" >"$log" 2>&1 &
     pid=$!
+    pids+=("$pid")
     # The line arrives whole; a running server has written all of it.
     until [ "$(wc -l <"$report")" -ge 1 ]; do
         if ! kill -0 "$pid" 2>/dev/null; then
@@ -23,7 +25,6 @@ start_reporting() {
         if [ "$SECONDS" -ge "$deadline" ]; then
             echo "$1 reported no $what within 10 s:" >&2
             kill -KILL "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
             status=1
             break
         fi
@@ -31,8 +32,9 @@ start_reporting() {
     done
     if [ "$status" -eq 0 ]; then
         read -r reported <"$report"
-        pids+=("$pid")
     else
+        wait "$pid" 2>/dev/null
+        unset 'pids[-1]'
         sed 's/^/  /' "$log" >&2
     fi
     rm -f "$report" "$log"

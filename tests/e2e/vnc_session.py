@@ -227,10 +227,17 @@ def screen_reader_sees(session):
     """Says on the session's bus that a screen reader runs, as one does at its
     start, and returns the names of the windows on its accessibility bus."""
     env = dict(os.environ, DISPLAY=session.display, DBUS_SESSION_BUS_ADDRESS=session.bus)
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                    "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                    "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                    "variant:boolean:true"], env=env, capture_output=True, check=True, timeout=10)
+    # AT-SPI 2.62 dropped ScreenReaderEnabled, which earlier releases (and
+    # the Qt that reads them) go by; IsEnabled stands in every release.
+    for status in ("ScreenReaderEnabled", "IsEnabled"):
+        told = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                               "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                               "string:org.a11y.Status", f"string:{status}",
+                               "variant:boolean:true"], env=env, capture_output=True, timeout=10)
+        if told.returncode == 0:
+            break
+    else:
+        raise AssertionError(f"the accessibility bus takes no screen reader: {told.stderr!r}")
     listing = ("import pyatspi\n"
                "for app in pyatspi.Registry.getDesktop(0):\n"
                "    for window in app or []:\n"

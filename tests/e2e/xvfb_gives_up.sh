@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # start_xvfb gives up, and says so, on an X server that never reports its
-# display (a stand-in Xvfb that only waits) after its 10 s, and on one that
-# dies at once as soon as it has died, not after the whole wait.
+# display (a stand-in Xvfb that only waits) after its 10 s, having ended it,
+# and on one that dies at once as soon as it has died, not after the whole
+# wait; neither is left for the caller to stop.
 # Usage: xvfb_gives_up.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
@@ -27,10 +28,40 @@ expect() {
         echo "FAIL: start_xvfb returned $status after $took ms (at most $2), saying: $(cat "$fake/said")"
         failures=$((failures + 1))
     fi
+    if [ -s "$fake/pid" ] && kill -0 "$(cat "$fake/pid")" 2>/dev/null; then
+        echo "FAIL: the server start_xvfb gave up on still runs"
+        failures=$((failures + 1))
+    fi
+    if [ "${#pids[@]}" -ne 0 ]; then
+        echo "FAIL: the server start_xvfb gave up on is left to stop: ${pids[*]}"
+        failures=$((failures + 1))
+    fi
 }
 
-expect 'exec sleep 60' 12000 "reported no display within 10 s"
+expect 'echo $$ >"'"$fake"'/pid"; exec sleep 60' 12000 "reported no display within 10 s"
 expect 'echo "no screens found" >&2; exit 1' 3000 "did not start"
 grep -q "no screens found" "$fake/said" || { echo "FAIL: the server's own words were not passed on"; failures=$((failures + 1)); }
+
+# Stopped while it waits for a server that reports late, a script ends the
+# server too: it is in pids from its start.
+rm -f "$fake/pid"
+printf '#!/bin/sh\necho $$ >"%s/pid"\nexec sleep 60\n' "$fake" >"$fake/Xvfb"
+(
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null; exit 1' TERM
+    PATH="$fake:$PATH" start_xvfb 2>/dev/null
+) &
+waiting=$!
+until [ -s "$fake/pid" ]; do sleep 0.05; done
+kill -TERM "$waiting"
+wait "$waiting"
+server=$(cat "$fake/pid")
+for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$server" 2>/dev/null; then
+    echo "FAIL: stopped while it waited, the script left its server running"
+    failures=$((failures + 1))
+else
+    echo "ok: stopped while it waited, the script ended its server"
+fi
 
 [ "$failures" -eq 0 ]
