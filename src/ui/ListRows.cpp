@@ -15,13 +15,11 @@
 
 namespace {
 
-constexpr int layoutRowHeight = 13;
-
-// The height at which a row draws the whole of this text: the layout's 13 px
-// where the line and the ink of every glyph (a deep descender, marks stacked
-// above a letter, a taller fallback font for another script) fit in them as
-// the style centres the line, and otherwise the least height that does.
-int rowHeight(const QString& text, const QFont& font) {
+// The height at which a row draws the whole of this text: the least height
+// given where the line and the ink of every glyph (a deep descender, marks
+// stacked above a letter, a taller fallback font for another script) fit in
+// it as the style centres the line, and otherwise the least height that does.
+int rowHeight(const QString& text, const QFont& font, int leastHeight) {
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -38,7 +36,7 @@ int rowHeight(const QString& text, const QFont& font) {
     }
     const int above = std::max(0, qCeil(-ink.top()));
     const int below = std::max(0, qCeil(ink.bottom()) - lineHeight);
-    int height = layoutRowHeight;
+    int height = leastHeight;
     while ((height - lineHeight) / 2 < above ||
            height - lineHeight - (height - lineHeight) / 2 < below)
         ++height;
@@ -67,7 +65,7 @@ void ListRows::fitRows(const QStringList& texts, const QFont& font) {
     QString distinct;
     for (const QStringView cluster : clusters)
         distinct.append(cluster).append(u' ');
-    height = rowHeight(distinct, font);
+    height = rowHeight(distinct, font, layoutRowHeight);
 }
 
 QSize ListRows::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -20,5 +20,6 @@ public:
                    const QModelIndex& index) override;
 
 private:
-    int height = 13; // the layout's, until fitted
+    static constexpr int layoutRowHeight = 13;
+    int height = layoutRowHeight;
 };
