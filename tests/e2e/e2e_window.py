@@ -604,6 +604,21 @@ def list_area_pixels(session):
         display.close()
 
 
+def drawn_list_pixels(session):
+    """The list's pixels once it is drawn: rows on it, and two grabs in a row
+    alike."""
+    last = [None]
+
+    def settled():
+        pixels = list_area_pixels(session)
+        colours = {pixels[i:i + 4] for i in range(0, len(pixels), 4)}
+        alike = pixels == last[0] and len(colours) > 2
+        last[0] = pixels
+        return pixels if alike else None
+
+    return wait_for("the list drawn", settled)
+
+
 def same_list_under_either_direction(env):
     """The list looks the same to the pixel under a right-to-left desktop as
     under a left-to-right one, with one desktop font for both: fontconfig
@@ -625,8 +640,7 @@ def same_list_under_either_direction(env):
             session.type_by_accessibility(line)
             session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
             check_list_state(session, ["-5", "-2147483648", "-1", "12", "x-", "abc"])
-            time.sleep(0.5)
-            shots[language] = list_area_pixels(session)
+            shots[language] = drawn_list_pixels(session)
             check(session.close() == 0, "exit status after closing")
         finally:
             session.stop()

@@ -84,7 +84,9 @@ start_xvfb
 env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
     timeout 20 "$program" 2>/dev/null </dev/null &
 program_pid=$!
-sleep 2
+# Lost once the window is up, however long the program took to get there.
+timeout 15 xdotool search --sync --onlyvisible --class typed-list >/dev/null ||
+    { echo "FAIL: the window did not come up"; failures=$((failures + 1)); }
 kill "${pids[0]}"
 wait "$program_pid"
 status=$?

@@ -141,8 +141,13 @@ smoke_run() {
     echo "ok: $1"
 }
 
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+# A session bus of the test's own, which ends with it: with none, D-Bus would
+# launch one for the program that outlives the test.
+start_reporting address dbus-daemon --session --nofork --print-address=3 ||
+    fail "no session bus for the smoke runs"
+export DBUS_SESSION_BUS_ADDRESS=$reported
 QT_QPA_PLATFORM=offscreen smoke_run "the unpacked program starts on the offscreen platform"
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
 start_xvfb
 QT_QPA_PLATFORM=xcb smoke_run "the unpacked program shows its window in X"
