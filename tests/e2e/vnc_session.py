@@ -16,8 +16,10 @@ Usage: vnc_session.py SERVE_VNC_SCRIPT PROGRAM
 import base64
 import contextlib
 import hashlib
+import ipaddress
 import os
 import re
+import shlex
 import signal
 import socket
 import ssl
@@ -403,6 +405,14 @@ def the_first_session(tmp, viewer_display):
         with open(session.certificate, "rb") as certificate:
             check(ssl.PEM_cert_to_DER_cert(certificate.read().decode()) == presented,
                   "the certificate file is not the one the server presents")
+        names = subprocess.run(["openssl", "x509", "-inform", "der", "-noout", "-ext",
+                                "subjectAltName"], input=presented, capture_output=True,
+                               check=True).stdout.decode()
+        named = {ipaddress.ip_address(address) for address in
+                 re.findall(r"IP Address:([0-9A-Fa-f:.]+)", names)}
+        check("DNS:localhost" in names and named == {ipaddress.ip_address("127.0.0.1"),
+                                                      ipaddress.ip_address("::1")},
+              f"the certificate does not name localhost, 127.0.0.1 and ::1: {names}")
         check(session.certificate.startswith(tmp + os.sep), "the certificate is kept outside "
               f"the session's folder: {session.certificate}")
         print("ok: TLS is offered, anonymous and X.509, and the printed fingerprint and key pin "
@@ -601,6 +611,11 @@ def taken_port_is_skipped(tmp):
         check(19 in offered, f"no VNC server of the session on port {session.port}")
         print(f"ok: with ports {told} taken, the session said so and serves on port "
               f"{session.port}")
+        command = re.search(r"^  (xtigervncviewer .*)$", session.banner, re.MULTILINE).group(1)
+        check(shlex.split(command) == ["xtigervncviewer", "-SecurityTypes", "X509Vnc", "-X509CA",
+                                       session.certificate, f"127.0.0.1::{session.port}"],
+              f"the viewer's command does not take the certificate's path whole: {command}")
+        print("ok: the viewer's command takes a certificate path with a space whole")
         wait_for("the window on the accessibility bus of a session in a folder with a space",
                  lambda: CAPTION in screen_reader_sees(session), timeout=30)
         print("ok: a TMPDIR with a space and Cyrillic keeps the session bus working")
