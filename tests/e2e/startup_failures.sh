@@ -79,7 +79,7 @@ expect_running_with "qt.qpa" QT_LOGGING_RULES='qt.qpa.*=true' --
 
 # A display lost while the window is up is not a failure to start: it must
 # not give the status on which scripts/run serves the window over VNC.
-source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/../../scripts/start-server.sh"
 start_xvfb
 env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
     timeout 20 "$program" 2>/dev/null </dev/null &

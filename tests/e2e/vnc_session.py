@@ -66,6 +66,21 @@ class ProcessWatch(threading.Thread):
         self.join()
 
 
+def running_in_group(group):
+    """The processes of this process group still running. A zombie has ended:
+    it only waits for whoever adopted it to reap it, which init may do late."""
+    pids = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+            if state != "Z" and os.getpgid(int(pid)) == group:
+                pids.append(int(pid))
+        except OSError:
+            pass
+    return pids
+
+
 class VncSession:
     """scripts/serve-vnc running with its own temporary folder."""
 
@@ -97,18 +112,7 @@ class VncSession:
         return "\n".join(lines)
 
     def group_pids(self):
-        """The session's processes still running. A zombie has ended: it only
-        waits for whoever adopted it to reap it, which init may do late."""
-        pids = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/stat") as stat:
-                    state = stat.read().rsplit(")", 1)[1].split()[0]
-                if state != "Z" and os.getpgid(int(pid)) == self.process.pid:
-                    pids.append(int(pid))
-            except OSError:
-                pass
-        return pids
+        return running_in_group(self.process.pid)
 
     def program_window(self):
         display = Xlib.display.Display(self.display)
@@ -525,6 +529,37 @@ def second_signal_during_the_stop(tmp):
                 session.stop()
 
 
+def term_during_the_start_up(tmp):
+    """TERM to the script alone, as timeout or a service manager sends it, at
+    moments all through its start-up (the certificate, the bus, the X server,
+    the window manager, the program): every process it started ends with it,
+    and its files go."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["TMPDIR"] = tmp
+    for moment in (0.05, 0.2, 0.4, 0.7, 1.0, 1.5, 2.0, 3.0):
+        process = subprocess.Popen([SCRIPT, PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                   start_new_session=True)
+        try:
+            # The moment is what the test varies, not a wait for a condition.
+            time.sleep(moment)
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=BOUND)
+            except subprocess.TimeoutExpired:
+                raise AssertionError(f"TERM {moment} s into the start-up: the script still "
+                                     f"runs after {BOUND} s") from None
+            wait_for(f"TERM {moment} s into the start-up: every process of the session gone",
+                     lambda: not running_in_group(process.pid), timeout=BOUND)
+            left = os.listdir(tmp)
+            check(not left, f"TERM {moment} s into the start-up left {left} in TMPDIR")
+        finally:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+    print("ok: TERM at any moment of the start-up ends every process it started, files and all")
+
+
 def program_ignoring_term_is_ended(tmp):
     with tempfile.TemporaryDirectory() as elsewhere:
         session = VncSession(tmp, stubborn_program(elsewhere, "TERM"))
@@ -643,6 +678,7 @@ def main():
             the_first_session(tmp, viewer_display)
             taken_port_is_skipped(tmp)
             ended_by_signals(tmp)
+            term_during_the_start_up(tmp)
             program_ignoring_term_is_ended(tmp)
             second_signal_during_the_stop(tmp)
             closed_from_the_viewer(tmp, viewer_display)

@@ -9,7 +9,7 @@ source_dir=$1
 fake=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$fake"' EXIT
-source "$source_dir/scripts/xvfb.sh"
+source "$source_dir/scripts/start-server.sh"
 failures=0
 
 # expect STAND_IN MOST_MS SAID: start_xvfb, with STAND_IN as Xvfb's script,

@@ -141,7 +141,7 @@ smoke_run() {
     echo "ok: $1"
 }
 
-source "$(dirname "$0")/../../scripts/xvfb.sh"
+source "$(dirname "$0")/../../scripts/start-server.sh"
 # A session bus of the test's own, which ends with it: with none, D-Bus would
 # launch one for the program that outlives the test.
 start_reporting address dbus-daemon --session --nofork --print-address=3 ||
