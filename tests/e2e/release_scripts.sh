@@ -8,7 +8,13 @@
 set -uo pipefail
 source_dir=$1
 fake=$(mktemp -d)
-trap 'rm -rf "$fake"' EXIT
+# A script that fails the test may leave a mount behind; it goes first.
+clean_up() {
+    awk -v prefix="$fake/" 'index($5, prefix) == 1 { print $5 }' /proc/self/mountinfo |
+        sort -r | while read -r mount_point; do umount "$mount_point"; done
+    rm -rf --one-file-system "$fake"
+}
+trap clean_up EXIT
 mkdir -p "$fake/scripts" "$fake/bin" "$fake/build"
 cp "$source_dir/scripts/piuparts" "$source_dir/scripts/test-in-chroot" "$fake/scripts/"
 printf '#!/bin/sh\nexit 0\n' >"$fake/scripts/ensure-packages"
@@ -70,6 +76,39 @@ if [ "$(id -u)" -eq 0 ]; then
     done
     [ -z "$(ls -A "$fake/cache" 2>/dev/null | grep -v archives)" ] ||
         fail "a failed debootstrap left $(ls "$fake/cache") in the cache"
+
+    # Stopped while debootstrap works (a stand-in that mounts in the base and
+    # then takes its time), at once: debootstrap and its mount gone, and the
+    # half-made base with them. The signal's default action is restored, as
+    # a job in the background of a script starts with INT ignored.
+    cat >"$fake/bin/debootstrap" <<STAND_IN
+#!/bin/sh
+mkdir -p "\$4/proc" && mount -t tmpfs tmpfs "\$4/proc" && touch "$fake/debootstrap-mounted"
+exec sleep 60.5
+STAND_IN
+    for signal in INT TERM HUP; do
+        rm -f "$fake/debootstrap-mounted"
+        TYPED_LIST_CHROOT_CACHE="$fake/cache" env --default-signal \
+            "$fake/scripts/test-in-chroot" bookworm >/dev/null 2>&1 &
+        script=$!
+        for _ in $(seq 100); do [ -e "$fake/debootstrap-mounted" ] && break; sleep 0.1; done
+        [ -e "$fake/debootstrap-mounted" ] || fail "the stand-in debootstrap did not mount"
+        kill "-$signal" "$script"
+        stopped=no
+        for _ in $(seq 50); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
+        wait "$script" 2>/dev/null
+        sleeping=$(pgrep -fx "sleep 60.5")
+        if [ "$stopped" = yes ] && [ -z "$sleeping" ] &&
+            ! grep -q " $fake/cache/" /proc/self/mountinfo &&
+            [ -z "$(ls -A "$fake/cache" | grep -v archives)" ]; then
+            echo "ok: $signal while the base is made stops test-in-chroot, and leaves nothing"
+        else
+            fail "$signal while the base is made: stopped $stopped, debootstrap left: ${sleeping:-none}," \
+                "mounts: $(grep " $fake/cache/" /proc/self/mountinfo | cut -d' ' -f5)," \
+                "in the cache: $(ls "$fake/cache")"
+            kill -KILL "$script" $sleeping 2>/dev/null
+        fi
+    done
 else
     echo "ok: skipped debootstrap's script, which needs root"
 fi
