@@ -68,7 +68,13 @@ if [ "$(id -u)" -eq 0 ]; then
             >/dev/null 2>&1
         args=$(cat "$fake/debootstrap-args" 2>/dev/null)
         case "$release:$args" in
-            bookworm:*/scripts/sid*) fail "debootstrap was given sid's script for bookworm: $args" ;;
+            bookworm:*/scripts/sid*)
+                if [ -e /usr/share/debootstrap/scripts/bookworm ]; then
+                    fail "debootstrap was given sid's script for bookworm: $args"
+                else
+                    echo "ok: skipped bookworm's own script: debootstrap is not installed"
+                fi
+                ;;
             bookworm:*bookworm*) echo "ok: debootstrap makes bookworm with its own script" ;;
             nosuchrelease:*nosuchrelease*/scripts/sid) echo "ok: a release debootstrap does not know gets sid's script" ;;
             *) fail "debootstrap for $release was given: $args" ;;
