@@ -50,6 +50,7 @@ class ProcessWatch(threading.Thread):
         super().__init__(daemon=True)
         self.seen = set()
         self.running = True
+        self.passes = 0
 
     def run(self):
         while self.running:
@@ -60,6 +61,7 @@ class ProcessWatch(threading.Thread):
                             self.seen.add(text.read())
                     except OSError:
                         pass
+            self.passes += 1
 
     def stop(self):
         self.running = False
@@ -86,6 +88,7 @@ class VncSession:
 
     def __init__(self, tmp, program=PROGRAM):
         self.tmp = tmp
+        self.program = program
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["TMPDIR"] = tmp
         self.process = subprocess.Popen([SCRIPT, program], env=env, stdout=subprocess.PIPE,
@@ -113,6 +116,30 @@ class VncSession:
 
     def group_pids(self):
         return running_in_group(self.process.pid)
+
+    def program_pid(self):
+        """The pid of the session's program once it runs, else None."""
+        for pid in self.group_pids():
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    # The program itself, or the shell that runs it as a script.
+                    if self.program.encode() in cmdline.read().split(b"\0")[:2]:
+                        return pid
+            except OSError:
+                pass
+        return None
+
+    def stopping(self):
+        """Whether the stop has begun: from its first line the script ignores
+        INT, TERM and HUP."""
+        try:
+            with open(f"/proc/{self.process.pid}/status") as status:
+                ignored = int(next(line for line in status
+                                   if line.startswith("SigIgn:")).split()[1], 16)
+        except OSError:
+            return True
+        return all(ignored & (1 << (number - 1))
+                   for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP))
 
     def program_window(self):
         display = Xlib.display.Display(self.display)
@@ -363,7 +390,10 @@ def the_first_session(tmp, viewer_display):
     watch.start()
     session = VncSession(tmp)
     try:
-        time.sleep(0.5)
+        # Every process read at least once while the session runs whole.
+        wait_for("the program started", session.program_pid)
+        passes = watch.passes
+        wait_for("two more reads of every process", lambda: watch.passes >= passes + 2)
         watch.stop()
         # Xvnc takes the password also in the form vncpasswd stores, as hex.
         stored = subprocess.run(["vncpasswd", "-f"], input=f"{session.password}\n".encode(),
@@ -460,8 +490,9 @@ def the_first_session(tmp, viewer_display):
         try:
             second = Viewer(session, viewer_display, tmp)
             try:
-                wait_for("both viewers connected", lambda: connections_to(session.port) == 2)
-                time.sleep(1)
+                # The second viewer shows the desktop only after the server
+                # took its wish to share, which is when it would have thrown
+                # out the first.
                 check(connections_to(session.port) == 2, "a second viewer threw out the first")
                 print("ok: a second viewer shares the session with the first")
             finally:
@@ -514,14 +545,16 @@ def second_signal_during_the_stop(tmp):
         # A program that takes the whole grace period keeps the stop running.
         stubborn = stubborn_program(elsewhere, "TERM INT HUP")
         for how, first, second, group in (("HUP, then TERM", signal.SIGHUP, signal.SIGTERM, False),
-                                          ("Ctrl+C twice", signal.SIGINT, signal.SIGINT, True)):
+                                          ("Ctrl+C twice", signal.SIGINT, signal.SIGINT, True),
+                                          ("Ctrl+C, then the terminal closed", signal.SIGINT,
+                                           signal.SIGHUP, True)):
             session = VncSession(tmp, stubborn)
             try:
-                time.sleep(0.5)
+                wait_for("the program started", session.program_pid)
                 send = (lambda number: os.killpg(session.process.pid, number)) if group \
                     else session.process.send_signal
                 send(first)
-                time.sleep(0.3)
+                wait_for("the stop begun", session.stopping)
                 send(second)
                 took = session.check_ends_within_bound(how)
                 print(f"ok: {how} during the stop: all ended and gone in {took:.1f} s")
@@ -564,7 +597,7 @@ def program_ignoring_term_is_ended(tmp):
     with tempfile.TemporaryDirectory() as elsewhere:
         session = VncSession(tmp, stubborn_program(elsewhere, "TERM"))
         try:
-            time.sleep(0.5)
+            wait_for("the program started", session.program_pid)
             took = session.check_ends_within_bound("TERM with a program that ignores TERM",
                                                    signal.SIGTERM)
             print(f"ok: a program that ignores TERM is ended with the session in {took:.1f} s")
