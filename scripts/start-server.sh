@@ -55,3 +55,11 @@ start_x_server() {
 start_xvfb() {
     start_x_server Xvfb -noreset -screen 0 "${1:-1024x768x24}" -nolisten tcp
 }
+
+# start_session_bus [ARGS...]: a D-Bus session bus of the caller's own, which
+# ends with the rest; exports DBUS_SESSION_BUS_ADDRESS. Without one, D-Bus
+# would launch a bus for the programs that outlives them.
+start_session_bus() {
+    start_reporting address dbus-daemon --session --nofork --print-address=3 "$@" || return 1
+    export DBUS_SESSION_BUS_ADDRESS=$reported
+}

@@ -81,11 +81,9 @@ expect_running_with "qt.qpa" QT_LOGGING_RULES='qt.qpa.*=true' --
 # not give the status on which scripts/run serves the window over VNC.
 source "$(dirname "$0")/../../scripts/start-server.sh"
 start_xvfb
-# A session bus of the test's own: with none, D-Bus would launch one for the
-# program that outlives the test.
-start_reporting address dbus-daemon --session --nofork --print-address=3
+start_session_bus
 env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
-    DBUS_SESSION_BUS_ADDRESS="$reported" timeout 20 "$program" 2>/dev/null </dev/null &
+    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" timeout 20 "$program" 2>/dev/null </dev/null &
 program_pid=$!
 # Lost once the window is up, however long the program took to get there.
 timeout 15 xdotool search --sync --onlyvisible --class typed-list >/dev/null ||

@@ -142,11 +142,7 @@ smoke_run() {
 }
 
 source "$(dirname "$0")/../../scripts/start-server.sh"
-# A session bus of the test's own, which ends with it: with none, D-Bus would
-# launch one for the program that outlives the test.
-start_reporting address dbus-daemon --session --nofork --print-address=3 ||
-    fail "no session bus for the smoke runs"
-export DBUS_SESSION_BUS_ADDRESS=$reported
+start_session_bus || fail "no session bus for the smoke runs"
 QT_QPA_PLATFORM=offscreen smoke_run "the unpacked program starts on the offscreen platform"
 
 start_xvfb
