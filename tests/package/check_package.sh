@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Checks the program as users get it: makes the release build as scripts/run
-# does, installs it into a temporary DESTDIR and validates the desktop files
-# there, builds the Debian package and checks its contents, fields, lintian's
-# verdict and the binary's hardening, builds it again elsewhere to show that
-# the bytes do not change, then starts the unpacked program for a smoke run.
-# Usage: check_package.sh SOURCE_DIR APP_ID
+# Checks the program as users get it: installs the test build into a
+# temporary DESTDIR under a tight umask and validates the files there; builds
+# the Debian source and binary packages as the README says (dpkg-buildpackage)
+# and checks their contents, fields, debug symbols, lintian's verdict on the
+# whole upload and the binary's hardening; builds them again from a copy with
+# no git, elsewhere, in another time zone, locale, umask and year, to show
+# that the bytes do not change; then starts the unpacked program.
+# Usage: check_package.sh SOURCE_DIR BUILD_DIR APP_ID
 set -euo pipefail
 source_dir=$1
-app_id=$2
+build=$2
+app_id=$3
 
 work=$(mktemp -d)
 pids=()
@@ -18,48 +21,57 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# release_package SOURCE_DIR: the README's package build, into a build folder
-# of its own (installing from build/release would overwrite the install
-# manifest that a user's own install left there); prints the .deb.
-release_package() {
-    "$1/scripts/build-package" "$1/build/package" 2>"$work/build.log" ||
-        fail "package build in $1: $(cat "$work/build.log")"
-}
-
-build=$source_dir/build/package
-deb=$(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 release_package "$source_dir")
-
 installed=(
     usr/bin/typed-list
     "usr/share/applications/$app_id.desktop"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "usr/share/metainfo/$app_id.metainfo.xml"
-    usr/share/man/man1/typed-list.1.gz
-    usr/share/doc/typed-list/copyright
-    usr/share/doc/typed-list/changelog.gz
 )
 for size in 16 24 32 48; do
     installed+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
 done
+version=$(cd "$source_dir" && dpkg-parsechangelog --show-field Version)
+release_date=$(date --utc +%F --date "@$(cd "$source_dir" && dpkg-parsechangelog --show-field Timestamp)")
 
-DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
-for file in "${installed[@]}"; do
+# Whoever installs, with whatever umask, others can read and run what is installed.
+(umask 0077 && DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null)
+for file in "${installed[@]}" usr/share/man/man1/typed-list.1; do
     [ -f "$work/root/$file" ] || fail "not installed: /$file"
 done
+badly_moded=$(cd "$work/root" && find . \( -type d ! -perm 0755 \) -o \
+    \( -type f ! -perm 0644 ! \( -path ./usr/bin/typed-list -perm 0755 \) \) -printf '%m %p\n')
+[ -z "$badly_moded" ] || fail "installed under umask 0077 with the modes: $badly_moded"
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
-    fail "$(appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml")"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" \
-    "$work/root/usr/share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not release $version"
-zcat "$work/root/usr/share/doc/typed-list/changelog.gz" | head -n 1 | grep -qF "typed-list ($version)" ||
-    fail "the changelog does not start at $version"
-man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$work/root/usr/share/man/man1/typed-list.1.gz" 2>&1 >/dev/null)
+metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "$(appstreamcli validate --no-net "$metainfo")"
+grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
+    fail "the metainfo does not release $version on $release_date: $(grep '<release ' "$metainfo")"
+manual=$work/root/usr/share/man/man1/typed-list.1
+head -n 1 "$manual" | grep -qF "\"$release_date\" \"typed-list $version\"" ||
+    fail "the manual page is not of $version, $release_date: $(head -n 1 "$manual")"
+man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
-echo "ok: the installed files stand where the conventions put them, and validate"
+echo "ok: the installed files stand where the conventions put them, readable by all, and validate"
+
+# build_packages OUT_DIR SOURCE_DIR: the README's package build; prints what it made.
+build_packages() {
+    "$2/scripts/build-package" "$1" 2>"$work/build.log" || fail "package build in $2: $(cat "$work/build.log")"
+}
+made=$(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 build_packages "$work/first" "$source_dir")
+deb=$work/first/typed-list_${version}_amd64.deb
+dbgsym=$work/first/typed-list-dbgsym_${version}_amd64.deb
+changes=$work/first/typed-list_${version}_amd64.changes
+for file in "$deb" "$dbgsym" "$changes" "$work/first/typed-list_$version.dsc" "$work/first/typed-list_$version.tar.xz"; do
+    grep -qxF "$file" <<<"$made" || fail "the package build did not print $file: $made"
+done
+grep -q '^Format: 3.0 (native)$' "$work/first/typed-list_$version.dsc" || fail "the source is not 3.0 (native)"
+sources=$(tar --list --file "$work/first/typed-list_$version.tar.xz")
+! grep -qE '^typed-list/(build|obj-|\.git/)' <<<"$sources" ||
+    fail "the source package holds build or git files: $(grep -E '^typed-list/(build|obj-|\.git/)' <<<"$sources" | head -n 3)"
 
 contents=$(dpkg-deb --contents "$deb")
-for file in "${installed[@]}"; do
+for file in "${installed[@]}" usr/share/man/man1/typed-list.1.gz usr/share/doc/typed-list/copyright \
+    usr/share/doc/typed-list/changelog.gz; do
     grep -q " \./$file\$" <<<"$contents" || fail "not in the package: /$file"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
@@ -78,34 +90,56 @@ recommends=$(dpkg-deb --field "$deb" Recommends)
 grep -qw qt6-translations-l10n <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
 homepage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$build/CMakeCache.txt")
 [ "$(dpkg-deb --field "$deb" Homepage)" = "$homepage" ] || fail "Homepage is not $homepage"
-binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$work/root/usr/share/metainfo/$app_id.metainfo.xml")
+binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
 grep -q " \./usr/bin/$binary\$" <<<"$contents" || fail "the metainfo names a binary not in the package: $binary"
+zcat <(dpkg-deb --fsys-tarfile "$deb" | tar --extract --to-stdout ./usr/share/doc/typed-list/changelog.gz) |
+    head -n 1 | grep -qF "typed-list ($version)" || fail "the packaged changelog does not start at $version"
 echo "ok: $(basename "$deb") holds the files, depends on: $depends; recommends: $recommends"
 
-# The same commit built again from another path, in another time zone and
-# locale and under another umask, packs to the same bytes. The copy takes
-# git's folder along, where there is one, for the commit's time.
+dpkg-deb -x "$deb" "$work/unpacked"
+dpkg-deb -x "$dbgsym" "$work/unpacked-dbgsym"
+program="$work/unpacked/usr/bin/typed-list"
+build_id=$(readelf --notes "$program" | sed -n 's/^ *Build ID: \([0-9a-f]*\)$/\1/p')
+symbols_file=$work/unpacked-dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+[ -n "$build_id" ] && [ -f "$symbols_file" ] || fail "the dbgsym package has no symbols for build id '$build_id'"
+readelf --sections "$symbols_file" | grep -q '\.debug_info' || fail "the dbgsym file holds no debug information"
+! readelf --sections "$program" | grep -qE '\.debug_|\.comment' || fail "the packaged binary is not stripped"
+echo "ok: $(basename "$dbgsym") holds the debug symbols of the stripped binary (build id $build_id)"
+
+# The same commit built again from a copy with no git, at another path, in
+# another time zone (behind UTC, where the release's day is the day before),
+# locale, umask and year, packs to the same bytes.
 elsewhere=$work/elsewhere/typed-list
 mkdir -p "$elsewhere"
 (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard 2>/dev/null ||
-    find . -path ./build -prune -o -type f -print0) |
+    find . \( -path ./.git -o -path './build*' \) -prune -o -type f -print0) |
     (cd "$source_dir" && tar --null --files-from - --create --file -) | tar --extract --file - --directory "$elsewhere"
-[ -e "$source_dir/.git" ] && cp -a "$source_dir/.git" "$elsewhere/.git"
-rebuilt=$(umask 0002 && TZ=Asia/Kathmandu LC_ALL=C release_package "$elsewhere")
-[ "$(sha256sum <"$deb")" = "$(sha256sum <"$rebuilt")" ] ||
-    fail "two builds of one source differ: $(diff <(dpkg-deb --contents "$deb") <(dpkg-deb --contents "$rebuilt"); cmp "$deb" "$rebuilt")"
-rm -rf "$work/elsewhere"
-echo "ok: built again from another path, time zone, locale and umask, the package is the same to the byte"
+# As a checkout under umask 0002 leaves it.
+chmod -R g+w "$elsewhere"
+(umask 0002 && TZ=Pacific/Honolulu LC_ALL=C DONT_FAKE_MONOTONIC=1 faketime -f +400d \
+    "$elsewhere/scripts/build-package" "$work/second" >/dev/null 2>"$work/build.log") ||
+    fail "the second package build: $(cat "$work/build.log")"
+for file in "$deb" "$dbgsym" "$work/first/typed-list_$version.dsc" "$work/first/typed-list_$version.tar.xz"; do
+    again=$work/second/$(basename "$file")
+    cmp --quiet "$file" "$again" || fail "two builds of one source differ: $(basename "$file")" \
+        "$(diff <(dpkg-deb --contents "$file" 2>/dev/null) <(dpkg-deb --contents "$again" 2>/dev/null))"
+done
+echo "ok: built again without git, elsewhere, in another time zone, locale, umask and year, the source and binary packages are the same to the byte"
 
-# Not a tag at any level, pedantic and experimental included.
-TMPDIR=$work lintian --info --display-experimental --pedantic "$deb" >"$work/lintian" 2>&1 ||
+# Not a tag at any level, pedantic and experimental included, on the whole
+# upload. An older lintian than the policy the package follows knows no newer
+# policy; that tag alone is let pass there.
+standards=$(sed -n 's/^Standards-Version: //p' "$source_dir/debian/control")
+suppressed=()
+if ! grep -qF "\"$standards\"" /usr/share/lintian/data/debian-policy/releases.json; then
+    suppressed=(--suppress-tags newer-standards-version)
+    echo "ok: this lintian knows no policy $standards; its newer-standards-version is let pass"
+fi
+TMPDIR=$work lintian --info --display-experimental --pedantic "${suppressed[@]}" "$changes" >"$work/lintian" 2>&1 ||
     fail "lintian: $(cat "$work/lintian")"
 tags=$(grep -E '^[A-Z]: ' "$work/lintian" || true)
 [ -z "$tags" ] || fail "lintian: $tags"
-echo "ok: lintian at every level says nothing"
-
-dpkg-deb -x "$deb" "$work/unpacked"
-program="$work/unpacked/usr/bin/typed-list"
+echo "ok: lintian at every level says nothing of the source, binary and dbgsym packages"
 
 # Built as Debian builds binaries: dpkg-buildflags' hardening, no run path.
 dynamic=$(readelf --dynamic "$program")
@@ -116,10 +150,6 @@ readelf --program-headers "$program" | grep -q GNU_RELRO || fail "the binary is 
 symbols=$(readelf --dyn-syms --wide "$program")
 grep -q '__stack_chk_fail' <<<"$symbols" || fail "the binary has no stack protector"
 grep -E '__[a-z]+_chk' <<<"$symbols" | grep -qv '__stack_chk' || fail "the binary has no fortified calls"
-flags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$build/CMakeCache.txt")
-for flag in -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security -fstack-protector-strong; do
-    grep -qF -- "$flag" <<<"$flags" || fail "the release build lacks $flag: $flags"
-done
 echo "ok: the packaged binary is hardened (PIE, relro, now, stack protector, fortify) and has no run path"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
