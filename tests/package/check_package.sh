@@ -111,9 +111,8 @@ echo "ok: $(basename "$dbgsym") holds the debug symbols of the stripped binary (
 # locale, umask and year, packs to the same bytes.
 elsewhere=$work/elsewhere/typed-list
 mkdir -p "$elsewhere"
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard 2>/dev/null ||
-    find . \( -path ./.git -o -path './build*' \) -prune -o -type f -print0) |
-    (cd "$source_dir" && tar --null --files-from - --create --file -) | tar --extract --file - --directory "$elsewhere"
+"$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
+    tar --extract --file - --directory "$elsewhere"
 # As a checkout under umask 0002 leaves it.
 chmod -R g+w "$elsewhere"
 (umask 0002 && TZ=Pacific/Honolulu LC_ALL=C DONT_FAKE_MONOTONIC=1 faketime -f +400d \
