@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QGlyphRun>
 #include <QHelpEvent>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -15,32 +17,86 @@
 
 namespace {
 
+// A glyph, and how far above or below the baseline the shaping put it (a
+// mark stacked on another).
+using PlacedGlyph = std::pair<quint32, qreal>;
+
+// The rows of pixels, from the line's top, that glyphs ink as the raster
+// engine draws them with the baseline at this height in the line: hinting
+// and antialiasing reach past the outlines' bounds. Each distinct glyph is
+// drawn once, alone.
+QRect drawnInk(const QRawFont& font, const QSet<PlacedGlyph>& glyphs, qreal baseline) {
+    QRect ink;
+    for (const auto& [index, shift] : glyphs) {
+        const QRectF outline = font.boundingRect(index);
+        if (outline.isEmpty())
+            continue;
+        // Room for what hinting moves; the image's top is a whole pixel of
+        // the line, so the glyph keeps its fraction of a pixel in it.
+        const int spare = 3;
+        const int top = qFloor(baseline + shift + outline.top()) - spare;
+        QImage image(qCeil(outline.width()) + 2 * spare, qCeil(outline.height()) + 2 * spare + 1,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QGlyphRun glyph;
+        glyph.setRawFont(font);
+        glyph.setGlyphIndexes({index});
+        glyph.setPositions({QPointF(spare - outline.left(), baseline + shift - top)});
+        QPainter painter(&image);
+        painter.drawGlyphRun({}, glyph);
+        painter.end();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (std::any_of(pixels, pixels + image.width(),
+                            [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+                ink |= QRect(0, top + y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The least height from leastHeight up in which a line of this height, as
+// the style centres it, holds this ink.
+int heightHolding(const QRect& ink, int lineHeight, int leastHeight) {
+    const int above = ink.isEmpty() ? 0 : std::max(0, -ink.top());
+    const int below = ink.isEmpty() ? 0 : std::max(0, ink.bottom() + 1 - lineHeight);
+    int height = std::max(leastHeight, lineHeight);
+    while ((height - lineHeight) / 2 < above ||
+           height - lineHeight - (height - lineHeight) / 2 < below)
+        ++height;
+    return height;
+}
+
 // The height at which a row draws the whole of this text: the least height
 // given where the line and the ink of every glyph (a deep descender, marks
 // stacked above a letter, a taller fallback font for another script) fit in
 // it as the style centres the line, and otherwise the least height that does.
+// A row may hold one fallback font's glyphs alone, whose line (that font's
+// and the row's own font's) is lower than the line of all fonts, so each
+// font's glyphs are also fitted in such a line.
 int rowHeight(const QString& text, const QFont& font, int leastHeight) {
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(std::numeric_limits<int>::max() / 4);
     layout.endLayout();
-    const int lineHeight = qRound(line.height());
-    QRectF ink;
+    const QRawFont rowFont = QRawFont::fromFont(font);
+    QRect ink;
+    int height = leastHeight;
     for (const QGlyphRun& run : line.glyphRuns()) {
-        const QRawFont glyphs = run.rawFont();
+        const QRawFont glyphFont = run.rawFont();
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        QSet<PlacedGlyph> glyphs;
         for (qsizetype i = 0; i < indexes.size(); ++i)
-            ink |= glyphs.boundingRect(indexes[i]).translated(positions[i]);
+            glyphs.insert({indexes[i], positions[i].y() - line.ascent()});
+        ink |= drawnInk(glyphFont, glyphs, line.ascent());
+        const qreal ascent = std::max(rowFont.ascent(), glyphFont.ascent());
+        const qreal descent = std::max(rowFont.descent(), glyphFont.descent());
+        height = std::max(height, heightHolding(drawnInk(glyphFont, glyphs, ascent),
+                                                qCeil(ascent + descent), leastHeight));
     }
-    const int above = std::max(0, qCeil(-ink.top()));
-    const int below = std::max(0, qCeil(ink.bottom()) - lineHeight);
-    int height = leastHeight;
-    while ((height - lineHeight) / 2 < above ||
-           height - lineHeight - (height - lineHeight) / 2 < below)
-        ++height;
-    return height;
+    return std::max(height, heightHolding(ink, qCeil(line.height()), leastHeight));
 }
 
 int textMargin(const QWidget* view) {

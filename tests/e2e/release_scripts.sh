@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# scripts/piuparts and scripts/test-in-chroot with stand-ins for the tools
-# they drive: piuparts fails when one release fails, and says which; both
-# refuse a release that is not a bare word before they touch anything; and
-# test-in-chroot gives debootstrap sid's script only for a release that
-# debootstrap has no script of its own for.
+# scripts/piuparts, test-in-chroot and autopkgtest with stand-ins for the
+# tools they drive: piuparts fails when one release fails, and says which;
+# each refuses a release that is not a bare word before it touches anything;
+# and test-in-chroot gives debootstrap sid's script only for a release that
+# debootstrap has no script of its own for, and stops cleanly while the base
+# is made.
 # Usage: release_scripts.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
@@ -16,14 +17,19 @@ clean_up() {
 }
 trap clean_up EXIT
 mkdir -p "$fake/scripts" "$fake/bin" "$fake/build"
-cp "$source_dir/scripts/piuparts" "$source_dir/scripts/test-in-chroot" "$fake/scripts/"
+for script in piuparts test-in-chroot autopkgtest in-chroot project-files; do
+    cp "$source_dir/scripts/$script" "$fake/scripts/"
+done
 printf '#!/bin/sh\nexit 0\n' >"$fake/scripts/ensure-packages"
-printf '#!/bin/sh\necho %s/typed-list.deb\n' "$fake" >"$fake/scripts/build-package"
+printf '#!/bin/sh\nfor file in %s; do echo "%s/$file"; done\n' \
+    "typed-list_1.dsc typed-list-dbgsym_1_amd64.deb typed-list_1_amd64.deb typed-list_1_amd64.changes" \
+    "$fake" >"$fake/scripts/build-package"
 printf '#!/bin/sh\necho "http://deb.example.org/debian Debian"\n' >"$fake/bin/apt-get"
 printf '#!/bin/sh\nexec "$@"\n' >"$fake/bin/sudo"
 cat >"$fake/bin/piuparts" <<'STAND_IN'
 #!/bin/sh
 case "$*" in
+    *dbgsym* | *.dsc* | *.changes* | *" "*.deb*.deb*) echo "ERROR: given more than the package: $*"; exit 1 ;;
     *--distribution=trixie*) echo "ERROR: the package left files behind"; exit 1 ;;
     *) echo "PASS: All tests." ;;
 esac
@@ -47,7 +53,7 @@ else
     fail "piuparts ended with $status, saying: $said"
 fi
 
-for script in piuparts test-in-chroot; do
+for script in piuparts test-in-chroot autopkgtest; do
     for name in "../etc" "trixie/x" "Trixie" ""; do
         rm -f "$fake/debootstrap-args"
         "$fake/scripts/$script" "$name" >/dev/null 2>"$fake/said"
