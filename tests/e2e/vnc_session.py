@@ -605,6 +605,34 @@ def program_ignoring_term_is_ended(tmp):
             session.stop()
 
 
+def hung_server_is_ended(tmp):
+    """An X server that hangs (stopped, so that TERM cannot reach it) is
+    killed with the rest, and what a killed server leaves behind (its socket,
+    and its lock where it made one) goes with it."""
+    session = VncSession(tmp)
+    try:
+        number = session.display.lstrip(":")
+        wait_for("the window", session.program_window)
+        server_pid = next(pid for pid in session.group_pids()
+                          if os.path.basename(command_line(pid)[0]) == "Xvnc")
+        # The server's own files, by inode: another job's server may take
+        # the freed display at once and make files of the same names.
+        files = (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}")
+        owned = {path: os.lstat(path).st_ino for path in files if os.path.lexists(path)}
+        check(owned, f"display :{number} has neither lock nor socket")
+        os.kill(server_pid, signal.SIGSTOP)
+        took = session.check_ends_within_bound("TERM with a hung X server", signal.SIGTERM)
+        left = []
+        for path, inode in owned.items():
+            with contextlib.suppress(FileNotFoundError):
+                if os.lstat(path).st_ino == inode:
+                    left.append(path)
+        check(not left, f"the killed X server left {left}")
+        print(f"ok: a hung X server is ended in {took:.1f} s, and {sorted(owned)} removed")
+    finally:
+        session.stop()
+
+
 def closed_from_the_viewer(tmp, viewer_display):
     slowest = 0.0
     for _ in range(CLOSINGS):
@@ -713,6 +741,7 @@ def main():
             ended_by_signals(tmp)
             term_during_the_start_up(tmp)
             program_ignoring_term_is_ended(tmp)
+            hung_server_is_ended(tmp)
             second_signal_during_the_stop(tmp)
             closed_from_the_viewer(tmp, viewer_display)
     finally:
