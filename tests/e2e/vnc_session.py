@@ -20,6 +20,7 @@ import ipaddress
 import os
 import re
 import shlex
+import shutil
 import signal
 import socket
 import ssl
@@ -86,11 +87,13 @@ def running_in_group(group):
 class VncSession:
     """scripts/serve-vnc running with its own temporary folder."""
 
-    def __init__(self, tmp, program=PROGRAM):
+    def __init__(self, tmp, program=PROGRAM, path=None):
         self.tmp = tmp
         self.program = program
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["TMPDIR"] = tmp
+        if path:
+            env["PATH"] = f"{path}:{env['PATH']}"
         self.process = subprocess.Popen([SCRIPT, program], env=env, stdout=subprocess.PIPE,
                                         text=True, stdin=subprocess.DEVNULL,
                                         start_new_session=True)
@@ -153,6 +156,16 @@ class VncSession:
             return None
         finally:
             display.close()
+
+    def check_window_focused(self):
+        env = dict(os.environ, DISPLAY=self.display)
+
+        def focused():
+            return subprocess.run(["xdotool", "getwindowfocus", "-f"], env=env,
+                                  capture_output=True, text=True).stdout.strip()
+
+        window = str(self.program_window())
+        wait_for("the window to have the focus", lambda: focused() == window, timeout=5)
 
     def close_window(self):
         """Closes the window as its frame's close button does."""
@@ -476,14 +489,7 @@ def the_first_session(tmp, viewer_display):
                  lambda: CAPTION in screen_reader_sees(session), timeout=30)
         print("ok: the session runs on a bus of its own, where a screen reader finds the window")
 
-        session_env = dict(os.environ, DISPLAY=session.display)
-
-        def focused():
-            return subprocess.run(["xdotool", "getwindowfocus", "-f"], env=session_env,
-                                  capture_output=True, text=True).stdout.strip()
-
-        window = str(session.program_window())
-        wait_for("the window to have the focus", lambda: focused() == window, timeout=5)
+        session.check_window_focused()
         print("ok: the window has the focus from the start")
 
         viewer = Viewer(session, viewer_display, tmp, checks_server=True)
@@ -633,6 +639,24 @@ def hung_server_is_ended(tmp):
         session.stop()
 
 
+def slow_window_manager(tmp):
+    """A window manager slow to take the screen: the program waits for it, as
+    a window mapped before it is left without the focus."""
+    with tempfile.TemporaryDirectory() as elsewhere:
+        slow = os.path.join(elsewhere, "openbox")
+        with open(slow, "w") as script:
+            script.write(f"#!/bin/sh\nsleep 2\nexec {shutil.which('openbox')} \"$@\"\n")
+        os.chmod(slow, 0o700)
+        session = VncSession(tmp, path=elsewhere)
+        try:
+            wait_for("the window", session.program_window)
+            session.check_window_focused()
+            session.check_ends_within_bound("TERM", signal.SIGTERM)
+            print("ok: with a window manager slow to start, the window still has the focus")
+        finally:
+            session.stop()
+
+
 def closed_from_the_viewer(tmp, viewer_display):
     slowest = 0.0
     for _ in range(CLOSINGS):
@@ -742,6 +766,7 @@ def main():
             term_during_the_start_up(tmp)
             program_ignoring_term_is_ended(tmp)
             hung_server_is_ended(tmp)
+            slow_window_manager(tmp)
             second_signal_during_the_stop(tmp)
             closed_from_the_viewer(tmp, viewer_display)
     finally:
