@@ -511,12 +511,14 @@ def the_first_session(tmp, viewer_display):
             viewer.focus()
             wait_for("the viewer's clipboard in the session",
                      lambda: clipboard(session.display) == pasted)
-            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=session_env,
+            session_env = dict(os.environ, DISPLAY=session.display)
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(session.program_window())],
+                           env=session_env, check=True)
+            # Paste, go to «ОК» and press it, then copy the first row: X hands
+            # the keys over in order, and Qt takes them in that order, also
+            # while it waits for the pasted text.
+            subprocess.run(["xdotool", "key", "ctrl+v", "Tab", "space", "ctrl+c"], env=session_env,
                            check=True)
-            # Paste, go to «ОК» and press it, then copy the first row.
-            for key in ("ctrl+v", "Tab", "space", "ctrl+c"):
-                subprocess.run(["xdotool", "key", key], env=session_env, check=True)
-                time.sleep(0.3)
             wait_for("the copied row in the viewer's clipboard",
                      lambda: clipboard(viewer_display) == "вставка")
             print("ok: Cyrillic crosses the clipboard from the viewer into the box, "
