@@ -38,8 +38,8 @@ release_date=$(date --utc +%F --date "@$(cd "$source_dir" && dpkg-parsechangelog
 for file in "${installed[@]}" usr/share/man/man1/typed-list.1; do
     [ -f "$work/root/$file" ] || fail "not installed: /$file"
 done
-badly_moded=$(cd "$work/root" && find . \( -type d ! -perm 0755 \) -o \
-    \( -type f ! -perm 0644 ! \( -path ./usr/bin/typed-list -perm 0755 \) \) -printf '%m %p\n')
+badly_moded=$(cd "$work/root" && find . \( \( -type d ! -perm 0755 \) -o \
+    \( -type f ! -perm 0644 ! \( -path ./usr/bin/typed-list -perm 0755 \) \) \) -printf '%m %p\n')
 [ -z "$badly_moded" ] || fail "installed under umask 0077 with the modes: $badly_moded"
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
 metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
