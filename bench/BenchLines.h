@@ -24,6 +24,25 @@ inline std::string oneCharacterWords() {
 inline std::string longWords() {
     return lineOfWords(64, (longestLine - 63) / 64);
 }
+// 16384 one-character words, each a different character from U+00A1 on
+// (Latin, Greek, Cyrillic and the scripts after them): about the most
+// distinct glyphs the installed fonts give a line, for the rows' height to
+// measure.
+inline std::string distinctCharacterWords() {
+    std::string line;
+    for (char32_t character = 0xA1; character < 0xA1 + 16384; ++character) {
+        if (!line.empty())
+            line += ' ';
+        if (character < 0x800) {
+            line += static_cast<char>(0xC0 | (character >> 6));
+        } else {
+            line += static_cast<char>(0xE0 | (character >> 12));
+            line += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        }
+        line += static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return line;
+}
 inline std::string typicalLine() {
     return "12 abc true $1F -7 false Привет xbad 007 мир";
 }

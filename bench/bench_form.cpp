@@ -59,6 +59,8 @@ void BM_ListBoxFill(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(clickOK, OneCharacterWords, oneCharacterWords())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clickOK, LongWords, longWords())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(clickOK, DistinctCharacterWords, distinctCharacterWords())
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clickOK, TypicalLine, typicalLine())->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListBoxFill)->Unit(benchmark::kMillisecond);
 

@@ -71,16 +71,15 @@ int heightHolding(const QRect& ink, int lineHeight, int leastHeight) {
 // given where the line and the ink of every glyph (a deep descender, marks
 // stacked above a letter, a taller fallback font for another script) fit in
 // it as the style centres the line, and otherwise the least height that does.
-// A row may hold one fallback font's glyphs alone, whose line (that font's
-// and the row's own font's) is lower than the line of all fonts, so each
-// font's glyphs are also fitted in such a line.
+// A row may hold one font's glyphs alone (a fallback font's, for another
+// script), whose line is that font's, lower than the line of all fonts, so
+// each font's glyphs are also fitted in a line of their own.
 int rowHeight(const QString& text, const QFont& font, int leastHeight) {
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(std::numeric_limits<int>::max() / 4);
     layout.endLayout();
-    const QRawFont rowFont = QRawFont::fromFont(font);
     QRect ink;
     int height = leastHeight;
     for (const QGlyphRun& run : line.glyphRuns()) {
@@ -91,10 +90,9 @@ int rowHeight(const QString& text, const QFont& font, int leastHeight) {
         for (qsizetype i = 0; i < indexes.size(); ++i)
             glyphs.insert({indexes[i], positions[i].y() - line.ascent()});
         ink |= drawnInk(glyphFont, glyphs, line.ascent());
-        const qreal ascent = std::max(rowFont.ascent(), glyphFont.ascent());
-        const qreal descent = std::max(rowFont.descent(), glyphFont.descent());
-        height = std::max(height, heightHolding(drawnInk(glyphFont, glyphs, ascent),
-                                                qCeil(ascent + descent), leastHeight));
+        const QRect ownInk = drawnInk(glyphFont, glyphs, glyphFont.ascent());
+        const int ownLineHeight = qCeil(glyphFont.ascent() + glyphFont.descent());
+        height = std::max(height, heightHolding(ownInk, ownLineHeight, leastHeight));
     }
     return std::max(height, heightHolding(ink, qCeil(line.height()), leastHeight));
 }
