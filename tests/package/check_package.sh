@@ -129,11 +129,21 @@ echo "ok: built again without git, elsewhere, in another time zone, locale, umas
 # upload. An older lintian than the policy the package follows knows no newer
 # policy; that tag alone is let pass there.
 standards=$(sed -n 's/^Standards-Version: //p' "$source_dir/debian/control")
-suppressed=()
+passed=()
 if ! grep -qF "\"$standards\"" /usr/share/lintian/data/debian-policy/releases.json; then
-    suppressed=(--suppress-tags newer-standards-version)
+    passed+=(newer-standards-version)
     echo "ok: this lintian knows no policy $standards; its newer-standards-version is let pass"
 fi
+# Compat 13 is the newest level Debian 12's debhelper builds; a lintian that
+# recommends a newer one says so at the pedantic level.
+recommended=$(sed -n 's/^recommended=//p' /usr/share/lintian/data/debhelper/compat-level)
+if [ "${recommended:-13}" -gt 13 ]; then
+    passed+=(package-uses-old-debhelper-compat-version)
+    echo "ok: this lintian recommends debhelper compat $recommended, which Debian 12 cannot build;" \
+        "its package-uses-old-debhelper-compat-version is let pass"
+fi
+suppressed=()
+[ ${#passed[@]} -eq 0 ] || suppressed=(--suppress-tags "$(IFS=,; echo "${passed[*]}")")
 TMPDIR=$work lintian --info --display-experimental --pedantic "${suppressed[@]}" "$changes" >"$work/lintian" 2>&1 ||
     fail "lintian: $(cat "$work/lintian")"
 tags=$(grep -E '^[A-Z]: ' "$work/lintian" || true)
