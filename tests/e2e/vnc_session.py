@@ -165,7 +165,9 @@ class VncSession:
                                   capture_output=True, text=True).stdout.strip()
 
         window = str(self.program_window())
-        wait_for("the window to have the focus", lambda: focused() == window, timeout=5)
+        # The window manager gives the focus when it has framed the window,
+        # which takes a while on a busy machine.
+        wait_for("the window to have the focus", lambda: focused() == window, timeout=30)
 
     def close_window(self):
         """Closes the window as its frame's close button does."""
