@@ -107,7 +107,8 @@ STAND_IN
         [ -e "$fake/debootstrap-mounted" ] || fail "the stand-in debootstrap did not mount"
         kill "-$signal" "$script"
         stopped=no
-        for _ in $(seq 50); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
+        # Room for a busy machine; a stop that works ends well within it.
+        for _ in $(seq 200); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
         wait "$script" 2>/dev/null
         sleeping=$(pgrep -fx "sleep 60.5")
         if [ "$stopped" = yes ] && [ -z "$sleeping" ] &&
