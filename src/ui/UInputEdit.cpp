@@ -169,11 +169,15 @@ void TInputEdit::typeWhole(const QString& typed, int start, const std::function<
 // from the keyboard, it starts at its first item, which a screen reader then
 // speaks as the menu appears.
 void TInputEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // The last menu stays until the next one opens: while a screen reader
+    // listens, Qt holds the key that closed it until the accessibility
+    // registry answers, and leaks that key if the menu is gone by then.
+    delete lastMenu;
     QMenu* menu = createStandardContextMenu();
+    lastMenu = menu;
     rewire(menu, "edit-paste", "&Paste", [this] { pasteFrom(QClipboard::Clipboard); });
     rewire(menu, "edit-undo", "&Undo", [this] { undoOrRedo(false); });
     rewire(menu, "edit-redo", "&Redo", [this] { undoOrRedo(true); });
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     if (event->reason() == QContextMenuEvent::Keyboard) {
         for (QAction* action : menu->actions()) {

@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <functional>
 
@@ -47,4 +48,5 @@ private:
     void typeWhole(const QString& typed, int start, const std::function<void()>& type);
 
     bool typedWasCut = false;
+    QPointer<QMenu> lastMenu;
 };
