@@ -56,15 +56,13 @@ QRect drawnInk(const QRawFont& font, const QSet<PlacedGlyph>& glyphs, qreal base
 }
 
 // The least height from leastHeight up in which a line of this height, as
-// the style centres it, holds this ink.
+// the style centres it, holds this ink. Where the room left is odd, styles
+// put its spare pixel above the line or below it, so each side is given the
+// room the ink needs on the other side as well.
 int heightHolding(const QRect& ink, int lineHeight, int leastHeight) {
     const int above = ink.isEmpty() ? 0 : std::max(0, -ink.top());
     const int below = ink.isEmpty() ? 0 : std::max(0, ink.bottom() + 1 - lineHeight);
-    int height = std::max(leastHeight, lineHeight);
-    while ((height - lineHeight) / 2 < above ||
-           height - lineHeight - (height - lineHeight) / 2 < below)
-        ++height;
-    return height;
+    return std::max(leastHeight, lineHeight + 2 * std::max(above, below));
 }
 
 // The height at which a row draws the whole of this text: the least height

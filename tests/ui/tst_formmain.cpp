@@ -845,7 +845,7 @@ private slots:
         QFont font(family);
         font.setPixelSize(pixels);
         list->setFont(font);
-        paste(u"gjpqy ЙЁруф ệ ที่ कि 12"_s);
+        paste(u"gjpqy ЙЁруф ệ ที่ कि 12 g\u0330\u0330\u0330 e\u0302\u0302\u0302"_s);
         QTest::mouseClick(button, Qt::LeftButton);
         // Ink is what the text adds to the row as drawn without it, whatever
         // the style paints behind the text (a focus frame, a panel).
