@@ -650,16 +650,16 @@ def same_list_under_either_direction(env):
 
 
 @contextlib.contextmanager
-def window_manager(env):
-    """openbox running on the test's X server for the time of the block."""
-    openbox = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+def window_manager(env, command=("openbox",)):
+    """A window manager, openbox unless told, running on the test's X server
+    for the time of the block."""
+    manager = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL)
     try:
         wait_for("the window manager", lambda: window_manager_running(env))
         yield
     finally:
-        openbox.terminate()
-        openbox.wait()
+        manager.terminate()
+        manager.wait()
 
 
 def framed_by_a_window_manager(env):
@@ -691,6 +691,26 @@ def framed_by_a_window_manager(env):
                                      f"{client_geometry(session)[2:]}") from None
             print("ok: resized to 200x80, the window keeps the 647x201 its controls need")
             check(session.close() == 0, "exit status after closing the framed window")
+        finally:
+            session.stop()
+
+
+def framed_late_by_a_window_manager(env):
+    """A window manager that frames the window only once it has drawn itself,
+    with borders other than the layout's: the frame is found then, and it,
+    not the client, is 663 x 240 at 282, 209."""
+    late_framing = os.path.join(os.path.dirname(os.path.abspath(__file__)), "late_framing_wm.py")
+    with window_manager(env, (sys.executable, late_framing)):
+        session = Session(env)
+        try:
+            expected = (282, 209, 663, 240)
+            try:
+                wait_for(f"the frame at {expected}", lambda: session.outer_geometry() == expected)
+            except AssertionError:
+                raise AssertionError(f"framed late, the frame is {session.outer_geometry()}, "
+                                     f"not {expected}") from None
+            check(session.close() == 0, "exit status after closing the window framed late")
+            print(f"ok: framed late, the window stands at {expected}")
         finally:
             session.stop()
 
@@ -929,6 +949,7 @@ def main():
             keys_without_a_window_manager(env)
             same_list_under_either_direction(env)
             framed_by_a_window_manager(env)
+            framed_late_by_a_window_manager(env)
             keyboard_menu_keeps_a_screen_reader(env)
             fits_small_and_scaled_screens(env)
         finally:
