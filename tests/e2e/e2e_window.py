@@ -60,6 +60,23 @@ class Session:
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.env, check=True)
 
+    def press_together(self, *keysyms):
+        """Presses the keys of these keysyms together, each on its own key,
+        as a user does: xdotool reaches a keysym through the first level of
+        the keymap that holds it, and newer keymaps hold F10 at a level that
+        it reaches with Alt, which sends Shift+F10 as Shift+Alt+F10."""
+        display = Xlib.display.Display(self.env["DISPLAY"])
+        try:
+            keys = [display.keysym_to_keycode(Xlib.XK.string_to_keysym(name)) for name in keysyms]
+            check(all(keys), f"the keys of {keysyms} are {keys}")
+            for key in keys:
+                Xlib.ext.xtest.fake_input(display, Xlib.X.KeyPress, key)
+            for key in reversed(keys):
+                Xlib.ext.xtest.fake_input(display, Xlib.X.KeyRelease, key)
+            display.sync()
+        finally:
+            display.close()
+
     def click(self, control):
         x, y, width, height = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         self.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
@@ -768,9 +785,10 @@ def keyboard_menu_keeps_a_screen_reader(env):
         try:
             wait_for("the framed window", lambda: session.outer_geometry() is not None)
             session.type_line("12")
-            for key in ("Menu", "shift+F10"):
+            for keys in (["Menu"], ["Shift_L", "F10"]):
+                key = "+".join(keys)
                 with Heard("focus:", "window:activate") as heard:
-                    session.xdotool("key", key)
+                    session.press_together(*keys)
                     heard.wait(f"a menu item focused after {key}", "focus:",
                                pyatspi.ROLE_MENU_ITEM)
                     heard.settle(session)
@@ -927,8 +945,10 @@ def main():
             import pyatspi  # reads the session bus address when imported
             import Xlib.display
             import Xlib.error
+            import Xlib.ext.xtest
             import Xlib.protocol.event
             import Xlib.X
+            import Xlib.XK
 
             if WAYLAND:
                 wayland_session(env)
