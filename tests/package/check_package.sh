@@ -142,6 +142,13 @@ if [ "${recommended:-13}" -gt 13 ]; then
     echo "ok: this lintian recommends debhelper compat $recommended, which Debian 12 cannot build;" \
         "its package-uses-old-debhelper-compat-version is let pass"
 fi
+# Debian 12's lintian warns where Priority is missing; a newer one finds the
+# default value redundant, at the pedantic level.
+if lintian-explain-tags redundant-priority-optional-field >/dev/null 2>&1; then
+    passed+=(redundant-priority-optional-field)
+    echo "ok: this lintian finds Priority: optional redundant, which Debian 12's asks for;" \
+        "its redundant-priority-optional-field is let pass"
+fi
 suppressed=()
 [ ${#passed[@]} -eq 0 ] || suppressed=(--suppress-tags "$(IFS=,; echo "${passed[*]}")")
 TMPDIR=$work lintian --info --display-experimental --pedantic "${suppressed[@]}" "$changes" >"$work/lintian" 2>&1 ||
