@@ -142,13 +142,15 @@ if [ "${recommended:-13}" -gt 13 ]; then
     echo "ok: this lintian recommends debhelper compat $recommended, which Debian 12 cannot build;" \
         "its package-uses-old-debhelper-compat-version is let pass"
 fi
-# Debian 12's lintian warns where Priority is missing; a newer one finds the
-# default value redundant, at the pedantic level.
-if lintian-explain-tags redundant-priority-optional-field >/dev/null 2>&1; then
-    passed+=(redundant-priority-optional-field)
-    echo "ok: this lintian finds Priority: optional redundant, which Debian 12's asks for;" \
-        "its redundant-priority-optional-field is let pass"
-fi
+# A newer lintian finds two fields redundant, at the pedantic level, that
+# Debian 12 still needs: its lintian warns where Priority is missing, and its
+# dpkg builds as root without Rules-Requires-Root: no.
+for tag in redundant-priority-optional-field redundant-rules-requires-root-no-field; do
+    if lintian-explain-tags "$tag" >/dev/null 2>&1; then
+        passed+=("$tag")
+        echo "ok: this lintian knows $tag, for a field Debian 12 needs; it is let pass"
+    fi
+done
 suppressed=()
 [ ${#passed[@]} -eq 0 ] || suppressed=(--suppress-tags "$(IFS=,; echo "${passed[*]}")")
 TMPDIR=$work lintian --info --display-experimental --pedantic "${suppressed[@]}" "$changes" >"$work/lintian" 2>&1 ||
