@@ -6,7 +6,8 @@ On X11 it starts its own Xvfb and a private D-Bus session (the accessibility
 bus comes up on demand), types with xdotool, clicks with the mouse, and reads
 the window back through the accessibility tree, as a screen reader does; it
 checks what the desktop reads off the window (class and icon), and last brings
-up a window manager (openbox) to check where the framed window stands. On
+up a window manager (openbox, then one that frames the window late) to check
+where the framed window stands. On
 Wayland (a headless weston) it drives the window through the accessibility
 tree alone, as assistive tools do there. Stops all it started.
 Usage: e2e_window.py PROGRAM [--wayland]
