@@ -107,14 +107,11 @@ class LateFramingManager:
             managed.width = event.width
         if event.value_mask & Xlib.X.CWHeight:
             managed.height = event.height
+        # Each coordinate not asked for stays where the frame has it.
+        asked_x, asked_y = self.frame_at(managed, event.x, event.y)
         frame = managed.frame.get_geometry()
-        left, _, top, _ = managed.borders
-        x = event.x if event.value_mask & Xlib.X.CWX else frame.x + left
-        y = event.y if event.value_mask & Xlib.X.CWY else frame.y + top
-        if not event.value_mask & (Xlib.X.CWX | Xlib.X.CWY):
-            self.place(managed, frame.x, frame.y)
-        else:
-            self.place(managed, *self.frame_at(managed, x, y))
+        self.place(managed, asked_x if event.value_mask & Xlib.X.CWX else frame.x,
+                   asked_y if event.value_mask & Xlib.X.CWY else frame.y)
 
     def forget(self, event):
         managed = self.managed.pop(event.window.id, None)

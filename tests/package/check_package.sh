@@ -126,31 +126,28 @@ done
 echo "ok: built again without git, elsewhere, in another time zone, locale, umask and year, the source and binary packages are the same to the byte"
 
 # Not a tag at any level, pedantic and experimental included, on the whole
-# upload. An older lintian than the policy the package follows knows no newer
-# policy; that tag alone is let pass there.
-standards=$(sed -n 's/^Standards-Version: //p' "$source_dir/debian/control")
+# upload, but for a few that arise only because the package builds on Debian
+# 12 as well, each raised only by a lintian for which that holds:
+# newer-standards-version by one older than the policy followed (Debian 12's
+# knows none after 4.6.2), and by a newer one redundant-priority-optional-field
+# and redundant-rules-requires-root-no-field, for fields Debian 12 needs (its
+# lintian warns where Priority is missing, its dpkg builds as root without
+# Rules-Requires-Root: no). They are let pass where this lintian knows them:
+# one it does not know stops it.
 passed=()
-if ! grep -qF "\"$standards\"" /usr/share/lintian/data/debian-policy/releases.json; then
-    passed+=(newer-standards-version)
-    echo "ok: this lintian knows no policy $standards; its newer-standards-version is let pass"
-fi
+for tag in newer-standards-version redundant-priority-optional-field \
+    redundant-rules-requires-root-no-field; do
+    if lintian-explain-tags "$tag" >/dev/null 2>&1; then
+        passed+=("$tag")
+    fi
+done
 # Compat 13 is the newest level Debian 12's debhelper builds; a lintian that
 # recommends a newer one says so at the pedantic level.
 recommended=$(sed -n 's/^recommended=//p' /usr/share/lintian/data/debhelper/compat-level)
 if [ "${recommended:-13}" -gt 13 ]; then
     passed+=(package-uses-old-debhelper-compat-version)
-    echo "ok: this lintian recommends debhelper compat $recommended, which Debian 12 cannot build;" \
-        "its package-uses-old-debhelper-compat-version is let pass"
 fi
-# A newer lintian finds two fields redundant, at the pedantic level, that
-# Debian 12 still needs: its lintian warns where Priority is missing, and its
-# dpkg builds as root without Rules-Requires-Root: no.
-for tag in redundant-priority-optional-field redundant-rules-requires-root-no-field; do
-    if lintian-explain-tags "$tag" >/dev/null 2>&1; then
-        passed+=("$tag")
-        echo "ok: this lintian knows $tag, for a field Debian 12 needs; it is let pass"
-    fi
-done
+echo "ok: where lintian raises them, these tags are let pass: ${passed[*]}"
 suppressed=()
 [ ${#passed[@]} -eq 0 ] || suppressed=(--suppress-tags "$(IFS=,; echo "${passed[*]}")")
 TMPDIR=$work lintian --info --display-experimental --pedantic "${suppressed[@]}" "$changes" >"$work/lintian" 2>&1 ||
