@@ -4,16 +4,22 @@
 
 # start_reporting WHAT COMMAND [ARGS...]: starts a server that writes one line,
 # its WHAT (display number, address), to file descriptor 3 once it serves;
-# sets `reported` to that line. The server's pid goes into the caller's pids
-# array as it starts, so that a stop at any moment ends it. Fails with the
-# server's own words when it does not report within 10 s, having ended it;
-# the pid of a server that failed is taken out again, as it may soon name
-# another process.
+# sets `reported` to that line and `server_pid` to its pid. The pid also goes
+# into the caller's pids array as it starts, so that a stop at any moment
+# ends it. Fails with the server's own words when it does not report within
+# 10 s, having ended it; the pid of a server that failed is taken out again,
+# as it may soon name another process. The server's output is removed once it
+# serves, unless SERVER_LOG_DIR names a folder to keep it in while it runs,
+# as COMMAND.log; `server_log` names that file.
 start_reporting() {
     local what=$1 report log pid deadline=$((SECONDS + 10)) status=0
     shift
     report=$(mktemp)
-    log=$(mktemp)
+    if [ -n "${SERVER_LOG_DIR:-}" ]; then
+        log=$SERVER_LOG_DIR/$(basename "$1").log
+    else
+        log=$(mktemp)
+    fi
     "$@" 3>"$report" >"$log" 2>&1 &
     pid=$!
     pids+=("$pid")
@@ -34,12 +40,16 @@ start_reporting() {
     done
     if [ "$status" -eq 0 ]; then
         read -r reported <"$report"
+        server_pid=$pid
+        server_log=$log
+        [ -n "${SERVER_LOG_DIR:-}" ] || rm -f "$log"
     else
         wait "$pid" 2>/dev/null
         unset 'pids[-1]'
         sed 's/^/  /' "$log" >&2
+        rm -f "$log"
     fi
-    rm -f "$report" "$log"
+    rm -f "$report"
     return "$status"
 }
 

@@ -1,5 +1,6 @@
 #include "UFormMain.h"
 
+#include "CutNotice.h"
 #include "ListRows.h"
 #include "MenuFocusKeeper.h"
 #include "UAccessibility.h"
@@ -99,9 +100,7 @@ void TFormMain::ShowList() {
 
 void TFormMain::showCutNotice() {
     lengthWhenCut = EditInput->text().size();
-    LabelCutNotice->setText(
-        QStringLiteral(u"Строка обрезана: в поле помещается не больше %1 знаков.")
-            .arg(EditInput->maxLength()));
+    LabelCutNotice->setText(CutNoticeText(EditInput->text()));
     // Appearing is what makes a screen reader read an alert out, every time.
     LabelCutNotice->hide();
     LabelCutNotice->show();

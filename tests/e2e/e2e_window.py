@@ -361,7 +361,9 @@ def cut_line_is_announced(env):
             session.frame, lambda a: a is not None and a.getRole() == pyatspi.ROLE_NOTIFICATION and
             a.getState().contains(pyatspi.STATE_SHOWING)))
         told = notice.name
-        check(told.startswith("Строка обрезана"), f"the notification says {told!r}")
+        # Characters as a person counts them: an emoji is one.
+        check(told == "Строка обрезана: в поле помещается не больше 16383 знаков.",
+              f"the notification says {told!r}")
         kept = session.input_text()
         check(kept == "😀" * 16383, f"the box holds {len(kept)} characters, not whole ones")
         print(f"ok: a cut line is told by a notification: {told!r}")
@@ -386,6 +388,8 @@ def cut_line_is_announced(env):
             owner.terminate()
             owner.wait()
         check(notice.getState().contains(pyatspi.STATE_SHOWING), "the cut paste is not told")
+        wait_for("the notice to count the letters now held", lambda: notice.name ==
+                 "Строка обрезана: в поле помещается не больше 32765 знаков.")
         check(session.close() == 0, "exit status after closing")
         print("ok: a paste cut at the limit keeps a flag whole, by leaving it out")
     finally:

@@ -87,7 +87,7 @@ def running_in_group(group):
 class VncSession:
     """scripts/serve-vnc running with its own temporary folder."""
 
-    def __init__(self, tmp, program=PROGRAM, path=None):
+    def __init__(self, tmp, program=PROGRAM, path=None, stderr=None):
         self.tmp = tmp
         self.program = program
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -95,7 +95,7 @@ class VncSession:
         if path:
             env["PATH"] = f"{path}:{env['PATH']}"
         self.process = subprocess.Popen([SCRIPT, program], env=env, stdout=subprocess.PIPE,
-                                        text=True, stdin=subprocess.DEVNULL,
+                                        stderr=stderr, text=True, stdin=subprocess.DEVNULL,
                                         start_new_session=True)
         self.banner = self.read_banner()
         self.port = int(re.search(r"127\.0\.0\.1::(\d+)", self.banner).group(1))
@@ -643,6 +643,36 @@ def hung_server_is_ended(tmp):
         session.stop()
 
 
+def server_ending_early_is_told(tmp):
+    """The X server or the session bus ending under the program (killed, out
+    of memory, a crash): the script says which, how, and what its log said
+    last, ends with a failure, and still leaves nothing behind."""
+    # Xvnc logs where it listens; the bus may have logged nothing.
+    for what, command, told, logged in (
+            ("X server", "Xvnc", "the X server (Xvnc)", "Listening for VNC connections"),
+            ("session bus", "dbus-daemon", "the session bus (dbus-daemon)", "")):
+        with tempfile.TemporaryFile("w+") as said:
+            session = VncSession(tmp, stderr=said)
+            try:
+                wait_for("the window", session.program_window)
+                server = next(pid for pid in session.group_pids()
+                              if os.path.basename(command_line(pid)[0]) == command)
+                os.kill(server, signal.SIGKILL)
+                session.check_ends_within_bound(f"the {what} killed")
+                said.seek(0)
+                text = said.read()
+                check(session.process.returncode != 0,
+                      f"the {what} killed: the script ended with status 0")
+                check(f"{told} ended before the program, killed by signal KILL." in text,
+                      f"the {what} killed: the script said {text!r}")
+                check(logged in text.split(told, 1)[-1],
+                      f"the {what} killed: its log is not shown: {text!r}")
+                print(f"ok: the {what} killed under the program is told, with its log, "
+                      f"and the session ends with status {session.process.returncode}")
+            finally:
+                session.stop()
+
+
 def slow_window_manager(tmp):
     """A window manager slow to take the screen: the program waits for it, as
     a window mapped before it is left without the focus."""
@@ -770,6 +800,7 @@ def main():
             term_during_the_start_up(tmp)
             program_ignoring_term_is_ended(tmp)
             hung_server_is_ended(tmp)
+            server_ending_early_is_told(tmp)
             slow_window_manager(tmp)
             second_signal_during_the_stop(tmp)
             closed_from_the_viewer(tmp, viewer_display)

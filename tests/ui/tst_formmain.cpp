@@ -354,16 +354,18 @@ private slots:
         QTest::addColumn<int>("cursor");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("after");
+        // The characters the full box holds, which the notice tells.
+        QTest::addColumn<int>("told");
         const int limit = 32767;
         const QString smiley = u"😀"_s;
         QTest::newRow("plain text cut")
-            << QString() << 0 << QString(limit + 10, 'a') << QString(limit, 'a');
+            << QString() << 0 << QString(limit + 10, 'a') << QString(limit, 'a') << 32767;
         QTest::newRow("character split at the limit")
-            << QString() << 0 << QString(limit - 1, 'a') + smiley + "b" << QString(limit - 1, 'a');
+            << QString() << 0 << QString(limit - 1, 'a') + smiley + "b" << QString(limit - 1, 'a') << 32766;
         QTest::newRow("astral characters cut between them")
-            << QString() << 0 << smiley.repeated(limit) << smiley.repeated(limit / 2);
+            << QString() << 0 << smiley.repeated(limit) << smiley.repeated(limit / 2) << 16383;
         QTest::newRow("pasted between two letters")
-            << "xy" << 1 << QString(limit - 3, 'a') + smiley << "x" + QString(limit - 3, 'a') + "y";
+            << "xy" << 1 << QString(limit - 3, 'a') + smiley << "x" + QString(limit - 3, 'a') + "y" << 32766;
         // A character as its reader sees it is never split either.
         const QString accented = u"e\u0301"_s;
         const QString flag = u"🇷🇺"_s;
@@ -371,22 +373,23 @@ private slots:
         const QString jamo = u"\u1100\u1161\u11A8"_s;
         QTest::newRow("letter whose accent does not fit")
             << QString() << 0 << QString(limit - 1, 'a') + accented + "b"
-            << QString(limit - 1, 'a');
+            << QString(limit - 1, 'a') << 32766;
         QTest::newRow("flag of two regional indicators")
-            << QString() << 0 << QString(limit - 2, 'a') + flag << QString(limit - 2, 'a');
+            << QString() << 0 << QString(limit - 2, 'a') + flag << QString(limit - 2, 'a') << 32765;
         QTest::newRow("emoji joined by U+200D")
-            << QString() << 0 << QString(limit - 3, 'a') + joined << QString(limit - 3, 'a');
+            << QString() << 0 << QString(limit - 3, 'a') + joined << QString(limit - 3, 'a') << 32764;
         QTest::newRow("Hangul syllable of three jamo")
-            << QString() << 0 << QString(limit - 2, 'a') + jamo << QString(limit - 2, 'a');
+            << QString() << 0 << QString(limit - 2, 'a') + jamo << QString(limit - 2, 'a') << 32765;
         QTest::newRow("whole clusters kept before the cut one")
             << QString() << 0 << QString(limit - 6, 'a') + accented + flag + u"🇩🇪"_s
-            << QString(limit - 6, 'a') + accented + flag;
+            << QString(limit - 6, 'a') + accented + flag << 32763;
     }
     void pasteOverTheLimitIsCutWholeAndTold() {
         QFETCH(QString, before);
         QFETCH(int, cursor);
         QFETCH(QString, pasted);
         QFETCH(QString, after);
+        QFETCH(int, told);
         typeText(edit, before);
         edit->setCursorPosition(cursor);
         paste(pasted);
@@ -397,8 +400,8 @@ private slots:
         QVERIFY(!hasSplitCharacter(edit->text()));
         QCOMPARE(QApplication::focusWidget(), edit);
 
-        QCOMPARE(cutNotice->text(),
-                 QStringLiteral(u"Строка обрезана: в поле помещается не больше 32767 знаков."));
+        QCOMPARE(cutNotice->text(), u"Строка обрезана: в поле помещается не больше "_s +
+                                        QString::number(told) + u" знаков."_s);
         QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(cutNotice);
         QCOMPARE(notice->role(), QAccessible::Notification);
         QCOMPARE(notice->text(QAccessible::Name), cutNotice->text());
