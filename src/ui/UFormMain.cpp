@@ -3,6 +3,7 @@
 #include "CutNotice.h"
 #include "ListRows.h"
 #include "MenuFocusKeeper.h"
+#include "NarrowedPlace.h"
 #include "UAccessibility.h"
 #include "Utf8Text.h"
 #include "WindowPlacement.h"
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,9 +52,16 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     // right-to-left desktop must not mirror it, nor draw a row's minus sign
     // after its number.
     setLayoutDirection(Qt::LeftToRight);
-    setPrompt(LabelPrompt->text());
     layoutClientSize = size();
-    setMinimumSize(layoutClientSize);
+    labelLayoutTopLeft = LabelPrompt->pos();
+    for (QWidget* control :
+         {static_cast<QWidget*>(EditInput), static_cast<QWidget*>(ButtonOK),
+          static_cast<QWidget*>(ListBoxOut), static_cast<QWidget*>(LabelCutNotice)})
+        layoutPlaces.push_back({control, control->geometry()});
+    setPrompt(LabelPrompt->text());
+    // The first caption is the wider: the controls are laid out no narrower
+    // than it, with a margin on either side.
+    narrowestClientWidth = LabelPrompt->width() + 2 * narrowestMargin;
     placeForFrame(QMargins());
     EditInput->setFocus();
 
@@ -115,7 +125,27 @@ void TFormMain::hideCutNoticeOnceShortened() {
 // The label sizes itself to its caption and keeps its left and top.
 void TFormMain::setPrompt(const QString& text) {
     LabelPrompt->setText(text);
-    LabelPrompt->adjustSize();
+    fitControls();
+}
+
+// Narrower than the layout, the controls give up width: the box keeps at
+// least a quarter of the window, the button and the label their whole caption
+// where the window holds it.
+void TFormMain::fitControls() {
+    const int layoutWidth = layoutClientSize.width();
+    const QRect labelPlace(labelLayoutTopLeft, LabelPrompt->sizeHint());
+    LabelPrompt->setGeometry(NarrowedPlace(labelPlace, layoutWidth, width(), labelPlace.width()));
+    for (const auto& [control, place] : layoutPlaces) {
+        const int least = control == EditInput  ? width() / 4
+                          : control == ButtonOK ? place.width()
+                                                : 0;
+        control->setGeometry(NarrowedPlace(place, layoutWidth, width(), least));
+    }
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitControls();
 }
 
 // The desktop's quit key, and Ctrl+Q also where the platform's theme names
@@ -159,8 +189,13 @@ void TFormMain::placeForFrame(const QMargins& frame) {
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     const WindowPlacement place =
-        PlaceWindow(storedOuter, layoutClientSize, frame,
+        PlaceWindow(storedOuter, layoutClientSize, narrowestClientWidth, frame,
                     screen != nullptr ? screen->availableGeometry() : storedOuter);
+    // What the controls need: the layout's size, narrowed only to fit the screen.
+    setMinimumSize(std::min(place.clientSize.width(), layoutClientSize.width()),
+                   layoutClientSize.height());
     resize(place.clientSize);
+    // A hidden window is told of its new size only once shown.
+    fitControls();
     move(place.outerTopLeft);
 }

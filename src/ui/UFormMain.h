@@ -10,12 +10,16 @@
 // Enter in the input box press it.
 //
 // The window stands where WindowPlacement puts it, and is never made smaller
-// than its controls need. Ctrl+Q closes it, in either state, also where no
+// than its controls need; on a screen narrower than the layout, the controls
+// narrow with it (NarrowedPlace). Ctrl+Q closes it, in either state, also where no
 // window manager gives a way to.
 
 #include "ui_UFormMain.h"
 
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class ListRows;
 
@@ -31,10 +35,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setPrompt(const QString& text);
+    void fitControls();
     void placeForFrame(const QMargins& frame);
     void showCutNotice();
     void hideCutNoticeOnceShortened();
@@ -42,6 +48,11 @@ private:
     ListRows* rows = nullptr;
     // The client size the layout was made for, margins around the controls included.
     QSize layoutClientSize;
+    // The controls' places in the layout; the label's size follows its caption.
+    QPoint labelLayoutTopLeft;
+    std::vector<std::pair<QWidget*, QRect>> layoutPlaces;
+    static constexpr int narrowestMargin = 8;
+    int narrowestClientWidth = 0;
     // The box's length when the notice last told of a cut.
     qsizetype lengthWhenCut = 0;
 };

@@ -847,11 +847,35 @@ def map_typed_characters(display_name, text):
         display.close()
 
 
+def inside(inner, outer):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
+
+
+def check_controls_fit(session, where):
+    """The shown controls lie whole inside the window; the input box keeps at
+    least a quarter of its width, the button its whole caption."""
+    window = session.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    window = (window.x, window.y, window.width, window.height)
+    for role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT, pyatspi.ROLE_PUSH_BUTTON,
+                 pyatspi.ROLE_LIST):
+        if session.showing(role):
+            extents = session.control(role).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            place = (extents.x, extents.y, extents.width, extents.height)
+            check(inside(place, window), f"{where}: the {role} at {place} sticks out of {window}")
+            if role == pyatspi.ROLE_TEXT:
+                check(4 * place[2] >= window[2],
+                      f"{where}: the input box is {place[2]} wide in a window of {window[2]}")
+
+
 def fits_small_and_scaled_screens(env):
     """On a screen too small for the stored place, the window moves the least
-    that keeps it on the screen, and keeps its size; with and without a window
-    manager, at scale 1 and 2."""
-    for screen, scale in (("640x480", 1), ("1280x800", 2)):
+    that keeps it on the screen; on one narrower than the window, the window
+    narrows to it, its controls with it, so that the whole frame, title bar
+    and buttons included, lies on the screen in both states; with and without
+    a window manager, at scale 1 and 2."""
+    for screen, scale in (("640x480", 1), ("480x320", 1), ("1280x720", 2), ("1024x600", 2)):
         width, height = (int(n) for n in screen.split("x"))
         xvfb, display = start_xvfb(screen)
         try:
@@ -865,23 +889,29 @@ def fits_small_and_scaled_screens(env):
                     wait_for("the window manager", lambda: window_manager_running(small))
                 session = Session(small)
                 try:
-                    size = (663, 240) if managed else (647, 201)
                     geometry = session.outer_geometry if managed else lambda: client_geometry(session)
 
-                    # At scale 2 an odd frame width in device pixels is
-                    # rounded to whole logical pixels, a pixel or two off.
+                    # As wide as the screen, at its left edge; at scale 2 an
+                    # odd frame width in device pixels is rounded to whole
+                    # logical pixels, a pixel or two off.
                     def placed():
                         place = geometry()
-                        return place is not None and 0 <= place[0] < scale and all(
-                            abs(got - want * scale) <= scale for got, want in zip(place[2:], size))
-
-                    wait_for(f"the window moved to the left edge at {screen}", placed)
-                    x, y, w, h = geometry()
-                    check(0 <= y and y + h <= height,
-                          f"at {screen}, scale {scale}, the window stands at {x},{y} {w}x{h}")
+                        return place is not None and 0 <= place[0] < scale and \
+                            abs(place[2] - width) <= scale
+                    where = f"at {screen}, scale {scale}, {'framed' if managed else 'unframed'}"
+                    wait_for(f"the window narrowed to the screen {where}", placed)
+                    for state in ("input", "list"):
+                        x, y, w, h = geometry()
+                        check(inside((x, y, w, h), (0, 0, width, height)),
+                              f"{where}, {state} state: the window stands at {x},{y} {w}x{h}")
+                        check_controls_fit(session, f"{where}, {state} state")
+                        if state == "input":
+                            session.type_by_accessibility("12 abc true")
+                            session.press_by_accessibility(
+                                session.control(pyatspi.ROLE_PUSH_BUTTON))
+                            check_list_state(session, ["12", "abc", "истина"])
                     check(session.close() == 0, "exit status after closing")
-                    print(f"ok: at {screen}, scale {scale}, "
-                          f"{'framed' if managed else 'unframed'}: {x},{y} {w}x{h}")
+                    print(f"ok: {where}: {x},{y} {w}x{h}, every control inside, in both states")
                 finally:
                     session.stop()
                     if window_manager is not None:

@@ -18,8 +18,7 @@ private slots:
             << u"😀"_s.repeated(16383) << u"16383 знаков"_s;
         QTest::newRow("a letter with its marks is one")
             << u"e\u0301\u0302"_s.repeated(21) << u"21 знака"_s;
-        QTest::newRow("flags and joined emoji are one each")
-            << u"🇷🇺👩\u200D💻"_s << u"2 знаков"_s;
+        QTest::newRow("flags and joined emoji are one each") << u"🇷🇺👩\u200D💻"_s << u"2 знаков"_s;
         QTest::newRow("one character") << u"g\u0330\u0330\u0330"_s << u"1 знака"_s;
         QTest::newRow("eleven takes the plural") << QString(11, 'a') << u"11 знаков"_s;
         QTest::newRow("a hundred and eleven too") << QString(111, 'a') << u"111 знаков"_s;
@@ -29,7 +28,8 @@ private slots:
     void counts() {
         QFETCH(QString, kept);
         QFETCH(QString, told);
-        QCOMPARE(CutNoticeText(kept), u"Строка обрезана: в поле помещается не больше "_s + told + u"."_s);
+        QCOMPARE(CutNoticeText(kept),
+                 u"Строка обрезана: в поле помещается не больше "_s + told + u"."_s);
     }
 };
 

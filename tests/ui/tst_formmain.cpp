@@ -361,23 +361,25 @@ private slots:
         QTest::newRow("plain text cut")
             << QString() << 0 << QString(limit + 10, 'a') << QString(limit, 'a') << 32767;
         QTest::newRow("character split at the limit")
-            << QString() << 0 << QString(limit - 1, 'a') + smiley + "b" << QString(limit - 1, 'a') << 32766;
+            << QString() << 0 << QString(limit - 1, 'a') + smiley + "b" << QString(limit - 1, 'a')
+            << 32766;
         QTest::newRow("astral characters cut between them")
             << QString() << 0 << smiley.repeated(limit) << smiley.repeated(limit / 2) << 16383;
-        QTest::newRow("pasted between two letters")
-            << "xy" << 1 << QString(limit - 3, 'a') + smiley << "x" + QString(limit - 3, 'a') + "y" << 32766;
+        QTest::newRow("pasted between two letters") << "xy" << 1 << QString(limit - 3, 'a') + smiley
+                                                    << "x" + QString(limit - 3, 'a') + "y" << 32766;
         // A character as its reader sees it is never split either.
         const QString accented = u"e\u0301"_s;
         const QString flag = u"🇷🇺"_s;
         const QString joined = u"👩\u200D💻"_s;
         const QString jamo = u"\u1100\u1161\u11A8"_s;
         QTest::newRow("letter whose accent does not fit")
-            << QString() << 0 << QString(limit - 1, 'a') + accented + "b"
-            << QString(limit - 1, 'a') << 32766;
+            << QString() << 0 << QString(limit - 1, 'a') + accented + "b" << QString(limit - 1, 'a')
+            << 32766;
         QTest::newRow("flag of two regional indicators")
             << QString() << 0 << QString(limit - 2, 'a') + flag << QString(limit - 2, 'a') << 32765;
         QTest::newRow("emoji joined by U+200D")
-            << QString() << 0 << QString(limit - 3, 'a') + joined << QString(limit - 3, 'a') << 32764;
+            << QString() << 0 << QString(limit - 3, 'a') + joined << QString(limit - 3, 'a')
+            << 32764;
         QTest::newRow("Hangul syllable of three jamo")
             << QString() << 0 << QString(limit - 2, 'a') + jamo << QString(limit - 2, 'a') << 32765;
         QTest::newRow("whole clusters kept before the cut one")
