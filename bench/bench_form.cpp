@@ -2,6 +2,7 @@
 // is in the input box, "ОК" is clicked, the list box fills.
 
 #include "BenchLines.h"
+#include "ListRows.h"
 #include "UFormMain.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ void clickOK(benchmark::State& state, const std::string& line) {
         [](TFormMain& form) { form.findChild<QPushButton*>("ButtonOK")->click(); });
 }
 
-// The list box's share of the click at 16384 words, without the list walk.
+// The list box's share of the click at 16384 words, without the list walk:
+// the lines added and their rows measured, as the window does.
 void BM_ListBoxFill(benchmark::State& state) {
     const QStringList lines(16384, QStringLiteral("a"));
     timeOnFreshForm(
@@ -52,6 +54,7 @@ void BM_ListBoxFill(benchmark::State& state) {
             list->show();
             for (const QString& line : lines)
                 list->addItem(line);
+            static_cast<ListRows*>(list->itemDelegate())->fitRows(lines, list->font());
         });
 }
 

@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
-#include <QSet>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QtMath>
@@ -17,43 +15,77 @@
 
 namespace {
 
-// A glyph, and how far above or below the baseline the shaping put it (a
-// mark stacked on another).
-using PlacedGlyph = std::pair<quint32, qreal>;
+// A glyph of one font with its baseline at a fraction of a pixel, in the
+// 64ths that Qt places glyphs in.
+struct PlacedGlyph {
+    qsizetype font;
+    quint32 index;
+    int fraction;
+    bool operator==(const PlacedGlyph&) const = default;
+};
 
-// The rows of pixels, from the line's top, that glyphs ink as the raster
-// engine draws them with the baseline at this height in the line: hinting
-// and antialiasing reach past the outlines' bounds. Each distinct glyph is
-// drawn once, alone.
-QRect drawnInk(const QRawFont& font, const QSet<PlacedGlyph>& glyphs, qreal baseline) {
+size_t qHash(const PlacedGlyph& glyph, size_t seed = 0) {
+    return qHashMulti(seed, glyph.font, glyph.index, glyph.fraction);
+}
+
+// The rows of pixels a glyph inks as the raster engine draws it with its
+// baseline at this fraction of the pixel row 0: hinting and antialiasing
+// reach past the outlines' bounds.
+QRect drawnInk(const QRawFont& font, quint32 index, qreal fraction) {
+    const QRectF outline = font.boundingRect(index);
+    if (outline.isEmpty())
+        return {};
+    // Room for what hinting moves; the image's top is a whole pixel row, so
+    // the glyph keeps its fraction of a pixel in it.
+    const int spare = 3;
+    const int top = qFloor(fraction + outline.top()) - spare;
+    QImage image(qCeil(outline.width()) + 2 * spare, qCeil(outline.height()) + 2 * spare + 1,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QGlyphRun glyph;
+    glyph.setRawFont(font);
+    glyph.setGlyphIndexes({index});
+    glyph.setPositions({QPointF(spare - outline.left(), fraction - top)});
+    QPainter painter(&image);
+    painter.drawGlyphRun({}, glyph);
+    painter.end();
     QRect ink;
-    for (const auto& [index, shift] : glyphs) {
-        const QRectF outline = font.boundingRect(index);
-        if (outline.isEmpty())
-            continue;
-        // Room for what hinting moves; the image's top is a whole pixel of
-        // the line, so the glyph keeps its fraction of a pixel in it.
-        const int spare = 3;
-        const int top = qFloor(baseline + shift + outline.top()) - spare;
-        QImage image(qCeil(outline.width()) + 2 * spare, qCeil(outline.height()) + 2 * spare + 1,
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QGlyphRun glyph;
-        glyph.setRawFont(font);
-        glyph.setGlyphIndexes({index});
-        glyph.setPositions({QPointF(spare - outline.left(), baseline + shift - top)});
-        QPainter painter(&image);
-        painter.drawGlyphRun({}, glyph);
-        painter.end();
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            if (std::any_of(pixels, pixels + image.width(),
-                            [](QRgb pixel) { return qAlpha(pixel) != 0; }))
-                ink |= QRect(0, top + y, 1, 1);
-        }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(pixels, pixels + image.width(),
+                        [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+            ink |= QRect(0, top + y, 1, 1);
     }
     return ink;
 }
+
+// Each glyph's ink is drawn once for each fraction of a pixel its baseline
+// falls at, however many rows show it.
+class GlyphInk {
+public:
+    // The rows of pixels the glyph inks with its baseline at this height in the line.
+    QRect at(const QRawFont& font, quint32 index, qreal baseline) {
+        const int whole = qFloor(baseline);
+        const int fraction = qRound((baseline - whole) * 64);
+        const PlacedGlyph key{fontNumber(font), index, fraction};
+        auto found = inks.constFind(key);
+        if (found == inks.cend())
+            found = inks.insert(key, drawnInk(font, index, fraction / 64.0));
+        return found->translated(0, whole);
+    }
+
+private:
+    qsizetype fontNumber(const QRawFont& font) {
+        const qsizetype number = fonts.indexOf(font);
+        if (number != -1)
+            return number;
+        fonts.append(font);
+        return fonts.size() - 1;
+    }
+
+    QList<QRawFont> fonts;
+    QHash<PlacedGlyph, QRect> inks;
+};
 
 // The least height from leastHeight up in which a line of this height, as
 // the style centres it, holds this ink. Where the room left is odd, styles
@@ -65,63 +97,84 @@ int heightHolding(const QRect& ink, int lineHeight, int leastHeight) {
     return std::max(leastHeight, lineHeight + 2 * std::max(above, below));
 }
 
-// The height at which a row draws the whole of this text: the least height
-// given where the line and the ink of every glyph (a deep descender, marks
-// stacked above a letter, a taller fallback font for another script) fit in
-// it as the style centres the line, and otherwise the least height that does.
-// A row may hold one font's glyphs alone (a fallback font's, for another
-// script), whose line is that font's, lower than the line of all fonts, so
-// each font's glyphs are also fitted in a line of their own.
-int rowHeight(const QString& text, const QFont& font, int leastHeight) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(std::numeric_limits<int>::max() / 4);
-    layout.endLayout();
-    QRect ink;
-    int height = leastHeight;
-    for (const QGlyphRun& run : line.glyphRuns()) {
-        const QRawFont glyphFont = run.rawFont();
-        const QList<quint32> indexes = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        QSet<PlacedGlyph> glyphs;
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            glyphs.insert({indexes[i], positions[i].y() - line.ascent()});
-        ink |= drawnInk(glyphFont, glyphs, line.ascent());
-        const QRect ownInk = drawnInk(glyphFont, glyphs, glyphFont.ascent());
-        const int ownLineHeight = qCeil(glyphFont.ascent() + glyphFont.descent());
-        height = std::max(height, heightHolding(ownInk, ownLineHeight, leastHeight));
-    }
-    return std::max(height, heightHolding(ink, qCeil(line.height()), leastHeight));
-}
-
 int textMargin(const QWidget* view) {
     return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
 }
 
+// The ink, line heights and widest line of one row's text, as the style lays
+// it out: line under line.
+struct RowText {
+    QRect ink;
+    qreal height = 0;
+    qreal width = 0;
+
+    void addLine(const QTextLine& line, GlyphInk& inks) {
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont glyphFont = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                ink |= inks.at(glyphFont, indexes[i], height + positions[i].y());
+        }
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
+    }
+};
+
+// The style shows a line break in a row as a line separator.
+QString styleText(const QString& text) {
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    return shown;
+}
+
+// A row's size as the style lays its text out, each row on its own: laid out
+// together, texts would share fallback fonts as a line of them does, which
+// the rows drawn alone do not. As wide as its widest line and its margins,
+// and as high as its lines and the ink of every glyph (a deep descender,
+// marks stacked above a letter, a taller fallback font for another script)
+// need, from leastHeight up to mostHeight.
+QSize rowSize(const QString& text, const QFont& font, GlyphInk& inks, int margin, int leastHeight,
+              int mostHeight) {
+    QTextLayout layout(styleText(text), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    RowText row;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+        row.addLine(line, inks);
+    }
+    layout.endLayout();
+    return {qCeil(row.width) + 2 * margin,
+            std::min(mostHeight, heightHolding(row.ink, qCeil(row.height), leastHeight))};
+}
+
 } // namespace
 
-// A line's extent is that of its highest and deepest glyphs, and marks stack
-// only within their grapheme cluster, so each distinct cluster of all the
-// texts is laid out once, all of them in one line.
+// Rows of the same text are measured once, and each glyph's ink once.
 void ListRows::fitRows(const QStringList& texts, const QFont& font) {
-    QSet<QStringView> clusters;
+    const int margin = textMargin(qobject_cast<const QWidget*>(parent()));
+    const int mostHeight =
+        mostPlainRows * std::max(layoutRowHeight, qCeil(QFontMetricsF(font).height()));
+    GlyphInk inks;
+    QHash<QString, QSize> measured;
+    sizes.clear();
+    sizes.reserve(texts.size());
     for (const QString& text : texts) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        qsizetype start = 0;
-        for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-            clusters.insert(QStringView(text).sliced(start, end - start));
-            start = end;
-        }
+        auto found = measured.constFind(text);
+        if (found == measured.cend())
+            found = measured.insert(text,
+                                    rowSize(text, font, inks, margin, layoutRowHeight, mostHeight));
+        sizes.append(*found);
     }
-    QString distinct;
-    for (const QStringView cluster : clusters)
-        distinct.append(cluster).append(u' ');
-    height = rowHeight(distinct, font, layoutRowHeight);
 }
 
 QSize ListRows::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), height};
+    if (index.row() < sizes.size())
+        return sizes[index.row()];
+    return {QStyledItemDelegate::sizeHint(option, index).width(), layoutRowHeight};
 }
 
 bool ListRows::helpEvent(QHelpEvent* event, QAbstractItemView* view,

@@ -366,6 +366,20 @@ def cut_line_is_announced(env):
               f"the notification says {told!r}")
         kept = session.input_text()
         check(kept == "😀" * 16383, f"the box holds {len(kept)} characters, not whole ones")
+        # On the screen too: the whole text inside the window, in ink.
+        window = session.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        place = notice.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        check(inside((place.x, place.y, place.width, place.height),
+                     (window.x, window.y, window.width, window.height)),
+              f"the notice at {place} sticks out of the window at {window}")
+        display = Xlib.display.Display(env["DISPLAY"])
+        try:
+            pixels = display.screen().root.get_image(place.x, place.y, place.width, place.height,
+                                                     Xlib.X.ZPixmap, 0xFFFFFFFF).data
+        finally:
+            display.close()
+        colours = {pixels[i:i + 4] for i in range(0, len(pixels), 4)}
+        check(len(colours) > 2, "the notice is not drawn")
         print(f"ok: a cut line is told by a notification: {told!r}")
 
         # Pasted from another program, a flag whose second half has no room
@@ -669,6 +683,48 @@ def same_list_under_either_direction(env):
     os.remove(fonts.name)
     check(shots["he_IL"] == shots["ru_RU"], "the list is drawn otherwise under he_IL than ru_RU")
     print("ok: under he_IL the list is drawn as under ru_RU, to the pixel")
+
+
+def list_rows(session):
+    """Each row's place on the screen, from the accessibility tree, and its pixels."""
+    display = Xlib.display.Display(session.env["DISPLAY"])
+    try:
+        rows = []
+        for item in session.control(pyatspi.ROLE_LIST):
+            x, y, width, height = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            rows.append(((width, height), display.screen().root.get_image(
+                x, y, width, height, Xlib.X.ZPixmap, 0xFFFFFFFF).data))
+        return rows
+    finally:
+        display.close()
+
+
+def stacked_marks_take_only_their_row(env):
+    """A word of a hundred stacked marks among plain words takes a row of its
+    own, no taller than four plain rows; the plain rows keep their height and
+    are drawn as beside a plain word, to the pixel."""
+    stacked = "Z" + "\u0301\u0316" * 50
+    rows = {}
+    for middle in ("x", stacked):
+        session = Session(env)
+        try:
+            session.type_by_accessibility(f"abc {middle} gjy")
+            session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+            check_list_state(session, ["abc", middle, "gjy"])
+            drawn_list_pixels(session)
+            rows[middle] = list_rows(session)
+            check(session.close() == 0, "exit status after closing")
+        finally:
+            session.stop()
+    plain_height = rows["x"][1][0][1]
+    check(13 <= plain_height <= 17, f"a plain row is {plain_height} px high")
+    check(rows[stacked][1][0][1] == 4 * plain_height,
+          f"the stacked row is {rows[stacked][1][0][1]} px high beside plain rows of {plain_height}")
+    for row in (0, 2):
+        check(rows[stacked][row] == rows["x"][row],
+              f"row {row} beside the stacked word differs from beside a plain one")
+    print(f"ok: a word of 100 stacked marks takes a row of {4 * plain_height} px, "
+          f"its neighbours keep theirs of {plain_height} px, drawn alike")
 
 
 @contextlib.contextmanager
@@ -1003,6 +1059,7 @@ def main():
             undo_and_redo_are_told(env)
             keys_without_a_window_manager(env)
             same_list_under_either_direction(env)
+            stacked_marks_take_only_their_row(env)
             framed_by_a_window_manager(env)
             framed_late_by_a_window_manager(env)
             keyboard_menu_keeps_a_screen_reader(env)

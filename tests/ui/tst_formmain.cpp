@@ -834,9 +834,10 @@ private slots:
     void rowsCutNoGlyph_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("pixels");
-        // The fonts the package lets Debian choose from.
+        // The fonts the package lets Debian choose from, and a script whose
+        // words reach far above and below the line.
         const QStringList families{u"DejaVu Sans"_s, u"Liberation Sans"_s, u"Noto Sans"_s,
-                                   u"FreeSans"_s};
+                                   u"FreeSans"_s, u"Noto Nastaliq Urdu"_s};
         for (const QString& family : families) {
             if (!QFontDatabase::families().contains(family))
                 continue;
@@ -850,14 +851,16 @@ private slots:
         QFont font(family);
         font.setPixelSize(pixels);
         list->setFont(font);
-        paste(u"gjpqy ЙЁруф ệ ที่ कि 12 g\u0330\u0330\u0330 e\u0302\u0302\u0302"_s);
+        paste(u"gjpqy ЙЁруф ệ ที่ कि 12 g\u0330\u0330\u0330 e\u0302\u0302\u0302 اُردُو العربيّة"_s);
         QTest::mouseClick(button, Qt::LeftButton);
         // Ink is what the text adds to the row as drawn without it, whatever
-        // the style paints behind the text (a focus frame, a panel).
+        // the style paints behind the text (a panel). No focus frame: the
+        // style sizes it to the text's line, which an empty row's differs from.
         const int margin = 20;
         const auto paintRow = [&](int row, const QRect& rect) {
             QStyleOptionViewItem option;
             option.initFrom(list->viewport());
+            option.state &= ~QStyle::State_HasFocus;
             option.widget = list;
             option.font = font;
             option.fontMetrics = QFontMetrics(font);
@@ -898,6 +901,76 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         for (int row = 0; row < list->count(); ++row)
             QCOMPARE(list->visualItemRect(list->item(row)).height(), 13);
+    }
+
+    // A word of stacked marks takes a taller row of its own, never more than
+    // four plain rows, and draws nothing over its neighbours: their rows keep
+    // their height and look as beside a plain word.
+    void stackedMarksTakeOnlyTheirOwnRow_data() {
+        QTest::addColumn<int>("marks");
+        QTest::addColumn<bool>("bounded");
+        QTest::newRow("10 marks above and below") << 10 << false;
+        QTest::newRow("100 marks, cut at the bound") << 100 << true;
+    }
+    void stackedMarksTakeOnlyTheirOwnRow() {
+        QFETCH(int, marks);
+        QFETCH(bool, bounded);
+        // Each list shown alone, active, its rows grabbed as drawn.
+        const auto rowsOf = [](const QString& middle) {
+            TFormMain window;
+            window.show();
+            if (!QTest::qWaitForWindowActive(&window))
+                return QList<QImage>();
+            window.findChild<QLineEdit*>("EditInput")->setText(u"abc "_s + middle + u" gjy"_s);
+            window.findChild<QPushButton*>("ButtonOK")->click();
+            auto* rows = window.findChild<QListWidget*>("ListBoxOut");
+            QList<QImage> images;
+            for (int row = 0; row < rows->count(); ++row)
+                images << rows->viewport()->grab(rows->visualItemRect(rows->item(row))).toImage();
+            return images;
+        };
+        const QList<QImage> plain = rowsOf(u"x"_s);
+        const QList<QImage> beside = rowsOf(u"Z"_s + u"\u0301\u0316"_s.repeated(marks / 2));
+        QCOMPARE(plain.size(), 3);
+        QCOMPARE(beside.size(), 3);
+        const int plainHeight = plain[1].height();
+        const int stackedHeight = beside[1].height();
+        QVERIFY2(stackedHeight > plainHeight, qPrintable(QString::number(stackedHeight)));
+        QVERIFY(stackedHeight <= 4 * plainHeight);
+        QCOMPARE(stackedHeight == 4 * plainHeight, bounded);
+        for (const int row : {0, 2})
+            QVERIFY2(beside[row] == plain[row], qPrintable(u"row %1 is drawn over"_s.arg(row)));
+    }
+
+    // An input method may commit a line separator, which the style draws as
+    // a line break: that row holds both lines.
+    void wordAcrossALineSeparatorHoldsBothLines() {
+        QInputMethodEvent commit;
+        commit.setCommitString(u"gj\u2028pq 1"_s);
+        QApplication::sendEvent(edit, &commit);
+        QTest::mouseClick(button, Qt::LeftButton);
+        verifyListState({u"gj\u2028pq"_s, u"1"_s});
+        const int oneLine = list->visualItemRect(list->item(1)).height();
+        QVERIFY(list->visualItemRect(list->item(0)).height() >=
+                2 * QFontMetrics(list->font()).height());
+        QVERIFY(oneLine < 2 * QFontMetrics(list->font()).height());
+    }
+
+    // Each row is as wide as the style measures its text, so that the list
+    // scrolls to the end of its longest row.
+    void rowsAreAsWideAsTheirText() {
+        typeText(edit, u"1 abc Привет,_мир! ที่ g\u0330\u0330 -2147483648"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QStyledItemDelegate styleMeasure;
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        option.fontMetrics = QFontMetrics(list->font());
+        for (int row = 0; row < list->count(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            QCOMPARE(list->itemDelegate()->sizeHint(option, index).width(),
+                     styleMeasure.sizeHint(option, index).width());
+        }
     }
 
     // The window is sizeable, but never smaller than its controls need.
