@@ -10,7 +10,9 @@ up a window manager (openbox, then one that frames the window late) to check
 where the framed window stands. On
 Wayland (a headless weston) it drives the window through the accessibility
 tree alone, as assistive tools do there. Stops all it started.
-Usage: e2e_window.py PROGRAM [--wayland]
+Usage: e2e_window.py PROGRAM --desktop-entry=FILE [--wayland]
+The desktop entry is the one that goes with PROGRAM: the source tree's for the
+built program, the installed one for the installed program.
 """
 
 import contextlib
@@ -27,10 +29,12 @@ from checks import check, start_reporting, start_xvfb, wait_for
 
 PROGRAM = sys.argv[1]
 WAYLAND = "--wayland" in sys.argv[2:]
+DESKTOP_ENTRY = next((arg.split("=", 1)[1] for arg in sys.argv[2:]
+                      if arg.startswith("--desktop-entry=")), None)
+if DESKTOP_ENTRY is None:
+    sys.exit("Usage: e2e_window.py PROGRAM --desktop-entry=FILE [--wayland]")
 CAPTION = "Задание 3"
 APP_ID = "org.typedlist.TypedList"
-DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
-                             f"{APP_ID}.desktop")
 
 
 class Session:

@@ -58,6 +58,7 @@ build_packages() {
     "$2/scripts/build-package" "$1" 2>"$work/build.log" || fail "package build in $2: $(cat "$work/build.log")"
 }
 made=$(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 build_packages "$work/first" "$source_dir")
+grep -q 'tst_formmain' "$work/build.log" || fail "the package build built no test"
 deb=$work/first/typed-list_${version}_amd64.deb
 dbgsym=$work/first/typed-list-dbgsym_${version}_amd64.deb
 changes=$work/first/typed-list_${version}_amd64.changes
@@ -68,6 +69,22 @@ grep -q '^Format: 3.0 (native)$' "$work/first/typed-list_$version.dsc" || fail "
 sources=$(tar --list --file "$work/first/typed-list_$version.tar.xz")
 ! grep -qE '^typed-list/(build|obj-|\.git/)' <<<"$sources" ||
     fail "the source package holds build or git files: $(grep -E '^typed-list/(build|obj-|\.git/)' <<<"$sources" | head -n 3)"
+
+# A maintainer's dpkg-source in a checkout leaves out what builds, Python and
+# editors leave there.
+littered=$work/littered/typed-list
+mkdir -p "$littered"
+"$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
+    tar --extract --file - --directory "$littered"
+mkdir -p "$littered/build/test" "$littered/obj-x86_64-linux-gnu" "$littered/tests/e2e/__pycache__"
+touch "$littered/build/test/CMakeCache.txt" "$littered/obj-x86_64-linux-gnu/typed-list" \
+    "$littered/tests/e2e/__pycache__/checks.cpython-311.pyc" "$littered/src/ui/#UFormMain.cpp#" \
+    "$littered/src/ui/UFormMain.cpp~" "$littered/src/ui/.UFormMain.cpp.swp"
+(cd "$work/littered" && dpkg-source --build typed-list >/dev/null 2>&1) || fail "dpkg-source in a checkout"
+litter=$(tar --list --file "$work/littered/typed-list_$version.tar.xz" |
+    grep -E '/(build|obj-[^/]*|__pycache__)/|[#~]$|\.swp$' || true)
+[ -z "$litter" ] || fail "a source package made in a checkout holds: $litter"
+echo "ok: a source package made in a checkout leaves out build output and editor files"
 
 contents=$(dpkg-deb --contents "$deb")
 for file in "${installed[@]}" usr/share/man/man1/typed-list.1.gz usr/share/doc/typed-list/copyright \
@@ -88,8 +105,9 @@ for package in libc6 libstdc++6 "${qt_packages[@]}" qt6-qpa-plugins \
 done
 recommends=$(dpkg-deb --field "$deb" Recommends)
 grep -qw qt6-translations-l10n <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
-homepage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=//p' "$build/CMakeCache.txt")
-[ "$(dpkg-deb --field "$deb" Homepage)" = "$homepage" ] || fail "Homepage is not $homepage"
+# No home page yet: no placeholder address for a user or a software centre to follow.
+[ -z "$(dpkg-deb --field "$deb" Homepage)" ] || fail "Homepage: $(dpkg-deb --field "$deb" Homepage)"
+! grep -q '<url type="homepage">' "$metainfo" || fail "the metainfo names a home page"
 binary=$(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo")
 grep -q " \./usr/bin/$binary\$" <<<"$contents" || fail "the metainfo names a binary not in the package: $binary"
 zcat <(dpkg-deb --fsys-tarfile "$deb" | tar --extract --to-stdout ./usr/share/doc/typed-list/changelog.gz) |
@@ -108,22 +126,25 @@ echo "ok: $(basename "$dbgsym") holds the debug symbols of the stripped binary (
 
 # The same commit built again from a copy with no git, at another path, in
 # another time zone (behind UTC, where the release's day is the day before),
-# locale, umask and year, packs to the same bytes.
+# locale, umask and year, packs to the same bytes; with nocheck, as Debian's
+# builds without tests, it builds no test either.
 elsewhere=$work/elsewhere/typed-list
 mkdir -p "$elsewhere"
 "$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
     tar --extract --file - --directory "$elsewhere"
 # As a checkout under umask 0002 leaves it.
 chmod -R g+w "$elsewhere"
-(umask 0002 && TZ=Pacific/Honolulu LC_ALL=C DONT_FAKE_MONOTONIC=1 faketime -f +400d \
+(umask 0002 && TZ=Pacific/Honolulu LC_ALL=C DONT_FAKE_MONOTONIC=1 DEB_BUILD_OPTIONS=nocheck \
+    DEB_BUILD_PROFILES=nocheck faketime -f +400d \
     "$elsewhere/scripts/build-package" "$work/second" >/dev/null 2>"$work/build.log") ||
     fail "the second package build: $(cat "$work/build.log")"
+! grep -q 'tst_' "$work/build.log" || fail "with nocheck, the build built tests: $(grep -m 3 'tst_' "$work/build.log")"
 for file in "$deb" "$dbgsym" "$work/first/typed-list_$version.dsc" "$work/first/typed-list_$version.tar.xz"; do
     again=$work/second/$(basename "$file")
     cmp --quiet "$file" "$again" || fail "two builds of one source differ: $(basename "$file")" \
         "$(diff <(dpkg-deb --contents "$file" 2>/dev/null) <(dpkg-deb --contents "$again" 2>/dev/null))"
 done
-echo "ok: built again without git, elsewhere, in another time zone, locale, umask and year, the source and binary packages are the same to the byte"
+echo "ok: built again without git, elsewhere, in another time zone, locale, umask and year, and with nocheck (no test built), the source and binary packages are the same to the byte"
 
 # Not a tag at any level, pedantic and experimental included, on the whole
 # upload, but for a few that arise only because the package builds on Debian
