@@ -659,32 +659,40 @@ def drawn_list_pixels(session):
     return wait_for("the list drawn", settled)
 
 
-def same_list_under_either_direction(env):
-    """The list looks the same to the pixel under a right-to-left desktop as
-    under a left-to-right one, with one desktop font for both: fontconfig
-    picks the sans-serif font by the desktop's language too. (Hebrew words are
-    left out, as their fallback font is picked the same way.)"""
-    line = "-5 -2147483648 $FFFFFFFF 12 x- abc"
+def sans_serif_config(family):
+    """A fontconfig file, to remove after use, that makes family the sans-serif font."""
     fonts = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
     with fonts:
         fonts.write('<?xml version="1.0"?>\n<fontconfig>\n'
                     '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
                     '  <match target="pattern"><test name="family"><string>sans-serif</string>'
                     '</test><edit name="family" mode="prepend" binding="strong">'
-                    '<string>DejaVu Sans</string></edit></match>\n</fontconfig>\n')
-    env = dict(env, FONTCONFIG_FILE=fonts.name)
+                    f'<string>{family}</string></edit></match>\n</fontconfig>\n')
+    return fonts.name
+
+
+def same_list_under_either_direction(env):
+    """The list looks the same to the pixel under a right-to-left desktop as
+    under a left-to-right one, with one desktop font for both: fontconfig
+    picks the sans-serif font by the desktop's language too. (Hebrew words are
+    left out, as their fallback font is picked the same way.)"""
+    line = "-5 -2147483648 $FFFFFFFF 12 x- abc"
+    fonts = sans_serif_config("DejaVu Sans")
     shots = {}
-    for language in ("he_IL", "ru_RU"):
-        session = Session(dict(env, LANG=f"{language}.UTF-8", LANGUAGE=language[:2]))
-        try:
-            session.type_by_accessibility(line)
-            session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
-            check_list_state(session, ["-5", "-2147483648", "-1", "12", "x-", "abc"])
-            shots[language] = drawn_list_pixels(session)
-            check(session.close() == 0, "exit status after closing")
-        finally:
-            session.stop()
-    os.remove(fonts.name)
+    try:
+        for language in ("he_IL", "ru_RU"):
+            session = Session(dict(env, FONTCONFIG_FILE=fonts, LANG=f"{language}.UTF-8",
+                                   LANGUAGE=language[:2]))
+            try:
+                session.type_by_accessibility(line)
+                session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+                check_list_state(session, ["-5", "-2147483648", "-1", "12", "x-", "abc"])
+                shots[language] = drawn_list_pixels(session)
+                check(session.close() == 0, "exit status after closing")
+            finally:
+                session.stop()
+    finally:
+        os.remove(fonts)
     check(shots["he_IL"] == shots["ru_RU"], "the list is drawn otherwise under he_IL than ru_RU")
     print("ok: under he_IL the list is drawn as under ru_RU, to the pixel")
 
@@ -706,20 +714,25 @@ def list_rows(session):
 def stacked_marks_take_only_their_row(env):
     """A word of a hundred stacked marks among plain words takes a row of its
     own, no taller than four plain rows; the plain rows keep their height and
-    are drawn as beside a plain word, to the pixel."""
+    are drawn as beside a plain word, to the pixel. In Noto Sans, which
+    stacks every mark (DejaVu Sans stops stacking them past 20)."""
     stacked = "Z" + "\u0301\u0316" * 50
+    fonts = sans_serif_config("Noto Sans")
     rows = {}
-    for middle in ("x", stacked):
-        session = Session(env)
-        try:
-            session.type_by_accessibility(f"abc {middle} gjy")
-            session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
-            check_list_state(session, ["abc", middle, "gjy"])
-            drawn_list_pixels(session)
-            rows[middle] = list_rows(session)
-            check(session.close() == 0, "exit status after closing")
-        finally:
-            session.stop()
+    try:
+        for middle in ("x", stacked):
+            session = Session(dict(env, FONTCONFIG_FILE=fonts))
+            try:
+                session.type_by_accessibility(f"abc {middle} gjy")
+                session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+                check_list_state(session, ["abc", middle, "gjy"])
+                drawn_list_pixels(session)
+                rows[middle] = list_rows(session)
+                check(session.close() == 0, "exit status after closing")
+            finally:
+                session.stop()
+    finally:
+        os.remove(fonts)
     plain_height = rows["x"][1][0][1]
     check(13 <= plain_height <= 17, f"a plain row is {plain_height} px high")
     check(rows[stacked][1][0][1] == 4 * plain_height,
