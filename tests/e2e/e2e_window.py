@@ -659,16 +659,36 @@ def drawn_list_pixels(session):
     return wait_for("the list drawn", settled)
 
 
+@contextlib.contextmanager
 def sans_serif_config(family):
-    """A fontconfig file, to remove after use, that makes family the sans-serif font."""
+    """A fontconfig file that makes family the sans-serif font, for the while."""
     fonts = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
-    with fonts:
-        fonts.write('<?xml version="1.0"?>\n<fontconfig>\n'
-                    '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
-                    '  <match target="pattern"><test name="family"><string>sans-serif</string>'
-                    '</test><edit name="family" mode="prepend" binding="strong">'
-                    f'<string>{family}</string></edit></match>\n</fontconfig>\n')
-    return fonts.name
+    try:
+        with fonts:
+            fonts.write('<?xml version="1.0"?>\n<fontconfig>\n'
+                        '  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>\n'
+                        '  <match target="pattern"><test name="family"><string>sans-serif</string>'
+                        '</test><edit name="family" mode="prepend" binding="strong">'
+                        f'<string>{family}</string></edit></match>\n</fontconfig>\n')
+        yield fonts.name
+    finally:
+        os.remove(fonts.name)
+
+
+def drawn_list_of(env, line, lines, read):
+    """Runs the program, puts line in and presses «ОК»; once the list shows
+    lines and is drawn, returns what read takes of the session."""
+    session = Session(env)
+    try:
+        session.type_by_accessibility(line)
+        session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+        check_list_state(session, lines)
+        drawn_list_pixels(session)
+        taken = read(session)
+        check(session.close() == 0, "exit status after closing")
+        return taken
+    finally:
+        session.stop()
 
 
 def same_list_under_either_direction(env):
@@ -677,22 +697,12 @@ def same_list_under_either_direction(env):
     picks the sans-serif font by the desktop's language too. (Hebrew words are
     left out, as their fallback font is picked the same way.)"""
     line = "-5 -2147483648 $FFFFFFFF 12 x- abc"
-    fonts = sans_serif_config("DejaVu Sans")
-    shots = {}
-    try:
-        for language in ("he_IL", "ru_RU"):
-            session = Session(dict(env, FONTCONFIG_FILE=fonts, LANG=f"{language}.UTF-8",
-                                   LANGUAGE=language[:2]))
-            try:
-                session.type_by_accessibility(line)
-                session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
-                check_list_state(session, ["-5", "-2147483648", "-1", "12", "x-", "abc"])
-                shots[language] = drawn_list_pixels(session)
-                check(session.close() == 0, "exit status after closing")
-            finally:
-                session.stop()
-    finally:
-        os.remove(fonts)
+    lines = ["-5", "-2147483648", "-1", "12", "x-", "abc"]
+    with sans_serif_config("DejaVu Sans") as fonts:
+        shots = {language: drawn_list_of(dict(env, FONTCONFIG_FILE=fonts,
+                                               LANG=f"{language}.UTF-8", LANGUAGE=language[:2]),
+                                          line, lines, list_area_pixels)
+                 for language in ("he_IL", "ru_RU")}
     check(shots["he_IL"] == shots["ru_RU"], "the list is drawn otherwise under he_IL than ru_RU")
     print("ok: under he_IL the list is drawn as under ru_RU, to the pixel")
 
@@ -717,22 +727,10 @@ def stacked_marks_take_only_their_row(env):
     are drawn as beside a plain word, to the pixel. In Noto Sans, which
     stacks every mark (DejaVu Sans stops stacking them past 20)."""
     stacked = "Z" + "\u0301\u0316" * 50
-    fonts = sans_serif_config("Noto Sans")
-    rows = {}
-    try:
-        for middle in ("x", stacked):
-            session = Session(dict(env, FONTCONFIG_FILE=fonts))
-            try:
-                session.type_by_accessibility(f"abc {middle} gjy")
-                session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
-                check_list_state(session, ["abc", middle, "gjy"])
-                drawn_list_pixels(session)
-                rows[middle] = list_rows(session)
-                check(session.close() == 0, "exit status after closing")
-            finally:
-                session.stop()
-    finally:
-        os.remove(fonts)
+    with sans_serif_config("Noto Sans") as fonts:
+        rows = {middle: drawn_list_of(dict(env, FONTCONFIG_FILE=fonts), f"abc {middle} gjy",
+                                      ["abc", middle, "gjy"], list_rows)
+                for middle in ("x", stacked)}
     plain_height = rows["x"][1][0][1]
     check(13 <= plain_height <= 17, f"a plain row is {plain_height} px high")
     check(rows[stacked][1][0][1] == 4 * plain_height,
