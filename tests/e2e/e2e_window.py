@@ -310,6 +310,61 @@ def wayland_session(env):
     print(f"ok: on Wayland the window's app id is {APP_ID}")
 
 
+def fits_a_small_output(env):
+    """On a Wayland output of 480x320 the window, Qt's title bar and borders
+    included, comes to lie on the output, its controls inside it, in both
+    states."""
+    started = []
+    try:
+        small = start_weston(env["XDG_RUNTIME_DIR"], f"typed-list-small-{os.getpid()}", started,
+                             "--width=480", "--height=320")
+        with tempfile.NamedTemporaryFile(mode="w") as log:
+            session = Session(dict(small, WAYLAND_DEBUG="client"), stderr=log)
+
+            def geometries():
+                with open(log.name, encoding="utf-8", errors="replace") as said:
+                    return [tuple(int(n) for n in found) for found in re.findall(
+                        r"set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)", said.read())]
+
+            def fits():
+                given = geometries()
+                return given and given[-1][2] <= 480 and given[-1][3] <= 320
+
+            def least_sizes():
+                with open(log.name, encoding="utf-8", errors="replace") as said:
+                    return [(int(w), int(h)) for w, h in
+                            re.findall(r"set_min_size\((\d+), (\d+)\)", said.read())]
+
+            try:
+                for state in ("input", "list"):
+                    # The first frame may come before Qt knows its title bar's size.
+                    wait_for(f"the window to fit the output, {state} state", fits)
+                    # Qt itself keeps the window on the output; its content
+                    # must narrow with it, not stand cut off.
+                    content = session.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    check(content.width <= geometries()[-1][2],
+                          f"{state} state: content {content.width} px wide in a window of "
+                          f"{geometries()[-1][2]}")
+                    check_controls_fit(session, f"on a 480x320 output, {state} state")
+                    if state == "input":
+                        session.type_by_accessibility("12 abc")
+                        session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+                        check_list_state(session, ["12", "abc"])
+                given = geometries()
+                # Nor may the window be held larger than the output.
+                least = least_sizes()
+                check(least and least[-1][0] <= 480 and least[-1][1] <= 320,
+                      f"on a 480x320 output the window asks to be at least {least}")
+            finally:
+                session.process.send_signal(signal.SIGTERM)
+                session.stop()
+        print(f"ok: on a 480x320 Wayland output the window fits, title bar included: {given[-1]}")
+    finally:
+        for process in started:
+            process.terminate()
+            process.wait()
+
+
 # Qt's Adwaita-like title bar, which Qt 6.8 picks on GNOME desktops; Qt 6.4
 # has none.
 ADWAITA_TITLE_BAR = glob.glob("/usr/lib/*/qt6/plugins/wayland-decoration-client/libadwaita.so")
@@ -1005,13 +1060,14 @@ def start_x11(runtime_dir, started):
     return env
 
 
-def start_wayland(runtime_dir, started):
-    socket = f"typed-list-test-{os.getpid()}"
+def start_weston(runtime_dir, socket, started, *options):
+    """A headless weston serving socket, recorded in started as it starts;
+    returns the environment of a program that shows its window there."""
     env = dict(os.environ, WAYLAND_DISPLAY=socket, XDG_RUNTIME_DIR=runtime_dir,
                QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("DISPLAY", None)
     weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--use-pixman",
-                               f"--socket={socket}", "--idle-time=0"], env=env,
+                               f"--socket={socket}", "--idle-time=0", *options], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     started.append(weston)
 
@@ -1022,6 +1078,10 @@ def start_wayland(runtime_dir, started):
 
     wait_for("the Wayland compositor", listening)
     return env
+
+
+def start_wayland(runtime_dir, started):
+    return start_weston(runtime_dir, f"typed-list-test-{os.getpid()}", started)
 
 
 def accessibility_bus_socket(env):
@@ -1058,6 +1118,7 @@ def main():
 
             if WAYLAND:
                 wayland_session(env)
+                fits_a_small_output(env)
                 title_bar_has_its_buttons(env)
                 return
             typed_line_shows(env, TYPED_LINE,
