@@ -1,5 +1,7 @@
 #include "ListRows.h"
 
+#include "RowHeight.h"
+
 #include <QAbstractItemView>
 #include <QGlyphRun>
 #include <QHelpEvent>
@@ -87,16 +89,6 @@ private:
     QHash<PlacedGlyph, QRect> inks;
 };
 
-// The least height from leastHeight up in which a line of this height, as
-// the style centres it, holds this ink. Where the room left is odd, styles
-// put its spare pixel above the line or below it, so each side is given the
-// room the ink needs on the other side as well.
-int heightHolding(const QRect& ink, int lineHeight, int leastHeight) {
-    const int above = ink.isEmpty() ? 0 : std::max(0, -ink.top());
-    const int below = ink.isEmpty() ? 0 : std::max(0, ink.bottom() + 1 - lineHeight);
-    return std::max(leastHeight, lineHeight + 2 * std::max(above, below));
-}
-
 int textMargin(const QWidget* view) {
     return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
 }
@@ -148,7 +140,7 @@ QSize rowSize(const QString& text, const QFont& font, GlyphInk& inks, int margin
     }
     layout.endLayout();
     return {qCeil(row.width) + 2 * margin,
-            std::min(mostHeight, heightHolding(row.ink, qCeil(row.height), leastHeight))};
+            std::min(mostHeight, RowHeightHolding(row.ink, qCeil(row.height), leastHeight))};
 }
 
 } // namespace
