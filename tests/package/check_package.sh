@@ -43,7 +43,16 @@ badly_moded=$(cd "$work/root" && find . \( \( -type d ! -perm 0755 \) -o \
 [ -z "$badly_moded" ] || fail "installed under umask 0077 with the modes: $badly_moded"
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop"
 metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >/dev/null || fail "$(appstreamcli validate --no-net "$metainfo")"
+# The project has no home page yet: AppStream 1.0 warns of the missing
+# address, which is let pass where the validator knows that tag (0.16 does
+# not, and asks for none).
+validate=(appstreamcli validate --no-net)
+homepage_warned=""
+if ! "${validate[@]}" "$metainfo" >/dev/null 2>&1; then
+    validate+=(--override=url-homepage-missing=info)
+    homepage_warned=yes
+fi
+"${validate[@]}" "$metainfo" >/dev/null 2>&1 || fail "$("${validate[@]}" "$metainfo" 2>&1)"
 grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
     fail "the metainfo does not release $version on $release_date: $(grep '<release ' "$metainfo")"
 manual=$work/root/usr/share/man/man1/typed-list.1
@@ -168,6 +177,10 @@ recommended=$(sed -n 's/^recommended=//p' /usr/share/lintian/data/debhelper/comp
 if [ "${recommended:-13}" -gt 13 ]; then
     passed+=(package-uses-old-debhelper-compat-version)
 fi
+# Where AppStream warns of the missing home page, lintian's run of the same
+# validator reports a failure; the validation above holds for every other
+# problem.
+[ -z "$homepage_warned" ] || passed+=(appstream-metadata-validation-failed)
 echo "ok: where lintian raises them, these tags are let pass: ${passed[*]}"
 suppressed=()
 [ ${#passed[@]} -eq 0 ] || suppressed=(--suppress-tags "$(IFS=,; echo "${passed[*]}")")
