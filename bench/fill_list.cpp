@@ -1,7 +1,7 @@
 // The list's fill alone, for callgrind to count: the window is shown and the
 // line interpreted uninstrumented; then ShowList drains the list into the list
 // box, which lays its rows out and paints them. Run under callgrind with
-// --collect-atstart=no, it counts just that. The line is named by the first
+// --instr-atstart=no, it counts just that. The line is named by the first
 // argument: distinct (16384 words of as many characters), one-character
 // (16384 words of one letter) or typical.
 

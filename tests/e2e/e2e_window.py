@@ -321,19 +321,15 @@ def fits_a_small_output(env):
         with tempfile.NamedTemporaryFile(mode="w") as log:
             session = Session(dict(small, WAYLAND_DEBUG="client"), stderr=log)
 
-            def geometries():
-                with open(log.name, encoding="utf-8", errors="replace") as said:
-                    return [tuple(int(n) for n in found) for found in re.findall(
-                        r"set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)", said.read())]
-
-            def fits():
-                given = geometries()
-                return given and given[-1][2] <= 480 and given[-1][3] <= 320
-
-            def least_sizes():
+            def requested(request):
+                """The sizes (the last two numbers) of every such request so far."""
                 with open(log.name, encoding="utf-8", errors="replace") as said:
                     return [(int(w), int(h)) for w, h in
-                            re.findall(r"set_min_size\((\d+), (\d+)\)", said.read())]
+                            re.findall(rf"{request}\((?:-?\d+, )*(\d+), (\d+)\)", said.read())]
+
+            def fits():
+                given = requested("set_window_geometry")
+                return given and given[-1][0] <= 480 and given[-1][1] <= 320
 
             try:
                 for state in ("input", "list"):
@@ -342,23 +338,25 @@ def fits_a_small_output(env):
                     # Qt itself keeps the window on the output; its content
                     # must narrow with it, not stand cut off.
                     content = session.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    check(content.width <= geometries()[-1][2],
+                    window_width = requested("set_window_geometry")[-1][0]
+                    check(content.width <= window_width,
                           f"{state} state: content {content.width} px wide in a window of "
-                          f"{geometries()[-1][2]}")
+                          f"{window_width}")
                     check_controls_fit(session, f"on a 480x320 output, {state} state")
                     if state == "input":
                         session.type_by_accessibility("12 abc")
                         session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
                         check_list_state(session, ["12", "abc"])
-                given = geometries()
+                given = requested("set_window_geometry")
                 # Nor may the window be held larger than the output.
-                least = least_sizes()
+                least = requested("set_min_size")
                 check(least and least[-1][0] <= 480 and least[-1][1] <= 320,
                       f"on a 480x320 output the window asks to be at least {least}")
             finally:
                 session.process.send_signal(signal.SIGTERM)
                 session.stop()
-        print(f"ok: on a 480x320 Wayland output the window fits, title bar included: {given[-1]}")
+        print(f"ok: on a 480x320 Wayland output the window fits, title bar included: "
+              f"{given[-1][0]}x{given[-1][1]}")
     finally:
         for process in started:
             process.terminate()

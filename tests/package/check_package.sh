@@ -62,6 +62,13 @@ man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
 echo "ok: the installed files stand where the conventions put them, readable by all, and validate"
 
+# copy_project DIR: the project's files, as a checkout holds them, in DIR.
+copy_project() {
+    mkdir -p "$1"
+    "$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
+        tar --extract --file - --directory "$1"
+}
+
 # build_packages OUT_DIR SOURCE_DIR: the README's package build; prints what it made.
 build_packages() {
     "$2/scripts/build-package" "$1" 2>"$work/build.log" || fail "package build in $2: $(cat "$work/build.log")"
@@ -82,9 +89,7 @@ sources=$(tar --list --file "$work/first/typed-list_$version.tar.xz")
 # A maintainer's dpkg-source in a checkout leaves out what builds, Python and
 # editors leave there.
 littered=$work/littered/typed-list
-mkdir -p "$littered"
-"$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
-    tar --extract --file - --directory "$littered"
+copy_project "$littered"
 mkdir -p "$littered/build/test" "$littered/obj-x86_64-linux-gnu" "$littered/tests/e2e/__pycache__"
 touch "$littered/build/test/CMakeCache.txt" "$littered/obj-x86_64-linux-gnu/typed-list" \
     "$littered/tests/e2e/__pycache__/checks.cpython-311.pyc" "$littered/src/ui/#UFormMain.cpp#" \
@@ -138,9 +143,7 @@ echo "ok: $(basename "$dbgsym") holds the debug symbols of the stripped binary (
 # locale, umask and year, packs to the same bytes; with nocheck, as Debian's
 # builds without tests, it builds no test either.
 elsewhere=$work/elsewhere/typed-list
-mkdir -p "$elsewhere"
-"$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
-    tar --extract --file - --directory "$elsewhere"
+copy_project "$elsewhere"
 # As a checkout under umask 0002 leaves it.
 chmod -R g+w "$elsewhere"
 (umask 0002 && TZ=Pacific/Honolulu LC_ALL=C DONT_FAKE_MONOTONIC=1 DEB_BUILD_OPTIONS=nocheck \
