@@ -2,9 +2,9 @@
 # scripts/piuparts, test-in-chroot and autopkgtest with stand-ins for the
 # tools they drive: piuparts fails when one release fails, and says which;
 # each refuses a release that is not a bare word before it touches anything;
-# and test-in-chroot gives debootstrap sid's script only for a release that
-# debootstrap has no script of its own for, and stops cleanly while the base
-# is made.
+# test-in-chroot leaves nothing of a base that mmdebstrap failed to make or
+# was stopped making; and root, with no subordinate ids of its own, gets a
+# range for sbuild and autopkgtest while the machine's files stay as they are.
 # Usage: release_scripts.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
@@ -17,7 +17,7 @@ clean_up() {
 }
 trap clean_up EXIT
 mkdir -p "$fake/scripts" "$fake/bin" "$fake/build"
-for script in piuparts test-in-chroot autopkgtest in-chroot project-files; do
+for script in piuparts test-in-chroot autopkgtest in-chroot project-files debian-base.sh; do
     cp "$source_dir/scripts/$script" "$fake/scripts/"
 done
 printf '#!/bin/sh\nexit 0\n' >"$fake/scripts/ensure-packages"
@@ -34,9 +34,10 @@ case "$*" in
     *) echo "PASS: All tests." ;;
 esac
 STAND_IN
-cat >"$fake/bin/debootstrap" <<STAND_IN
+cat >"$fake/bin/mmdebstrap" <<STAND_IN
 #!/bin/sh
-echo "\$@" >"$fake/debootstrap-args"
+echo "\$@" >"$fake/mmdebstrap-args"
+echo "E: the mirror cannot be reached"
 exit 1
 STAND_IN
 chmod +x "$fake/scripts/"* "$fake/bin/"*
@@ -55,10 +56,10 @@ fi
 
 for script in piuparts test-in-chroot autopkgtest; do
     for name in "../etc" "trixie/x" "Trixie" ""; do
-        rm -f "$fake/debootstrap-args"
+        rm -f "$fake/mmdebstrap-args"
         "$fake/scripts/$script" "$name" >/dev/null 2>"$fake/said"
         status=$?
-        if [ "$status" -eq 2 ] && grep -q "^Usage:" "$fake/said" && [ ! -e "$fake/debootstrap-args" ]; then
+        if [ "$status" -eq 2 ] && grep -q "^Usage:" "$fake/said" && [ ! -e "$fake/mmdebstrap-args" ]; then
             echo "ok: $script refuses the release '$name'"
         else
             fail "$script took the release '$name': status $status, saying $(cat "$fake/said")"
@@ -68,43 +69,32 @@ done
 
 # The base is made only as root; where the test runs as a user, it stops at sudo.
 if [ "$(id -u)" -eq 0 ]; then
-    for release in bookworm nosuchrelease; do
-        rm -f "$fake/debootstrap-args"
-        TYPED_LIST_CHROOT_CACHE="$fake/cache" "$fake/scripts/test-in-chroot" "$release" \
-            >/dev/null 2>&1
-        args=$(cat "$fake/debootstrap-args" 2>/dev/null)
-        case "$release:$args" in
-            bookworm:*/scripts/sid*)
-                if [ -e /usr/share/debootstrap/scripts/bookworm ]; then
-                    fail "debootstrap was given sid's script for bookworm: $args"
-                else
-                    echo "ok: skipped bookworm's own script: debootstrap is not installed"
-                fi
-                ;;
-            bookworm:*bookworm*) echo "ok: debootstrap makes bookworm with its own script" ;;
-            nosuchrelease:*nosuchrelease*/scripts/sid) echo "ok: a release debootstrap does not know gets sid's script" ;;
-            *) fail "debootstrap for $release was given: $args" ;;
-        esac
-    done
-    [ -z "$(ls -A "$fake/cache" 2>/dev/null | grep -v archives)" ] ||
-        fail "a failed debootstrap left $(ls "$fake/cache") in the cache"
+    said=$(TYPED_LIST_CHROOT_CACHE="$fake/cache" "$fake/scripts/test-in-chroot" bookworm 2>&1 >/dev/null)
+    status=$?
+    left=$(ls -A "$fake/cache" 2>/dev/null | grep -v archives)
+    if [ "$status" -ne 0 ] && grep -q "the mirror cannot be reached" <<<"$said" && [ -z "$left" ]; then
+        echo "ok: a failed mmdebstrap is told, and leaves nothing in the cache"
+    else
+        fail "a failed mmdebstrap: status $status, saying $said, leaving ${left:-nothing}"
+    fi
 
-    # Stopped while debootstrap works (a stand-in that mounts in the base and
-    # then takes its time), at once: debootstrap and its mount gone, and the
-    # half-made base with them. The signal's default action is restored, as
-    # a job in the background of a script starts with INT ignored.
-    cat >"$fake/bin/debootstrap" <<STAND_IN
+    # Stopped while mmdebstrap works (a stand-in that mounts in the folder it
+    # is given and then takes its time), at once: mmdebstrap and its mount
+    # gone, and the half-made base with them. The signal's default action is
+    # restored, as a job in the background of a script starts with INT
+    # ignored.
+    cat >"$fake/bin/mmdebstrap" <<STAND_IN
 #!/bin/sh
-mkdir -p "\$4/proc" && mount -t tmpfs tmpfs "\$4/proc" && touch "$fake/debootstrap-mounted"
+mkdir "\$TMPDIR/root" && mount -t tmpfs tmpfs "\$TMPDIR/root" && touch "$fake/mmdebstrap-mounted"
 exec sleep 60.5
 STAND_IN
     for signal in INT TERM HUP; do
-        rm -f "$fake/debootstrap-mounted"
+        rm -f "$fake/mmdebstrap-mounted"
         TYPED_LIST_CHROOT_CACHE="$fake/cache" env --default-signal \
             "$fake/scripts/test-in-chroot" bookworm >/dev/null 2>&1 &
         script=$!
-        for _ in $(seq 100); do [ -e "$fake/debootstrap-mounted" ] && break; sleep 0.1; done
-        [ -e "$fake/debootstrap-mounted" ] || fail "the stand-in debootstrap did not mount"
+        for _ in $(seq 100); do [ -e "$fake/mmdebstrap-mounted" ] && break; sleep 0.1; done
+        [ -e "$fake/mmdebstrap-mounted" ] || fail "the stand-in mmdebstrap did not mount"
         kill "-$signal" "$script"
         stopped=no
         # Room for a busy machine; a stop that works ends well within it.
@@ -116,14 +106,24 @@ STAND_IN
             [ -z "$(ls -A "$fake/cache" | grep -v archives)" ]; then
             echo "ok: $signal while the base is made stops test-in-chroot, and leaves nothing"
         else
-            fail "$signal while the base is made: stopped $stopped, debootstrap left: ${sleeping:-none}," \
+            fail "$signal while the base is made: stopped $stopped, mmdebstrap left: ${sleeping:-none}," \
                 "mounts: $(grep " $fake/cache/" /proc/self/mountinfo | cut -d' ' -f5)," \
                 "in the cache: $(ls "$fake/cache")"
             kill -KILL "$script" $sleeping 2>/dev/null
         fi
     done
+
+    # sbuild and autopkgtest map a range of ids into their namespaces.
+    source "$fake/scripts/debian-base.sh"
+    before=$(cat /etc/subuid /etc/subgid 2>/dev/null)
+    mapped=$(with_subordinate_ids unshare --map-auto --map-root-user cat /proc/self/uid_map /proc/self/gid_map 2>&1)
+    if [ "$(wc -l <<<"$mapped")" -eq 4 ] && [ "$(cat /etc/subuid /etc/subgid 2>/dev/null)" = "$before" ]; then
+        echo "ok: root's user namespaces get a range of subordinate ids, and /etc/subuid and /etc/subgid stay"
+    else
+        fail "root's user namespaces were mapped: $mapped; the files changed: $(cat /etc/subuid /etc/subgid)"
+    fi
 else
-    echo "ok: skipped debootstrap's script, which needs root"
+    echo "ok: skipped mmdebstrap's stop and root's subordinate ids, which need root"
 fi
 
 [ "$failures" -eq 0 ]

@@ -3,8 +3,8 @@
 # temporary DESTDIR under a tight umask and validates the files there; builds
 # the Debian source and binary packages as the README says (dpkg-buildpackage)
 # and checks their contents, fields, debug symbols, lintian's verdict on the
-# whole upload and the binary's hardening; builds them again from a copy with
-# no git, elsewhere, in another time zone, locale, umask and year, to show
+# whole upload and the binary's hardening; builds them twice more with
+# reprotest, from a copy with no git, varying where, when and how, to show
 # that the bytes do not change; then starts the unpacked program.
 # Usage: check_package.sh SOURCE_DIR BUILD_DIR APP_ID
 set -euo pipefail
@@ -138,25 +138,27 @@ readelf --sections "$symbols_file" | grep -q '\.debug_info' || fail "the dbgsym 
 ! readelf --sections "$program" | grep -qE '\.debug_|\.comment' || fail "the packaged binary is not stripped"
 echo "ok: $(basename "$dbgsym") holds the debug symbols of the stripped binary (build id $build_id)"
 
-# The same commit built again from a copy with no git, at another path, in
-# another time zone (behind UTC, where the release's day is the day before),
-# locale, umask and year, packs to the same bytes; with nocheck, as Debian's
-# builds without tests, it builds no test either.
-elsewhere=$work/elsewhere/typed-list
-copy_project "$elsewhere"
-# As a checkout under umask 0002 leaves it.
-chmod -R g+w "$elsewhere"
-(umask 0002 && TZ=Pacific/Honolulu LC_ALL=C DONT_FAKE_MONOTONIC=1 DEB_BUILD_OPTIONS=nocheck \
-    DEB_BUILD_PROFILES=nocheck faketime -f +400d \
-    "$elsewhere/scripts/build-package" "$work/second" >/dev/null 2>"$work/build.log") ||
-    fail "the second package build: $(cat "$work/build.log")"
-! grep -q 'tst_' "$work/build.log" || fail "with nocheck, the build built tests: $(grep -m 3 'tst_' "$work/build.log")"
+# The same commit built twice more by Debian's reprotest, from a copy with
+# no git, as a checkout under umask 0002 leaves it, and with nocheck, as
+# Debian builds without tests, which must build no test: the second build, in
+# another folder, time zone (across the date line from the first), locale,
+# umask, home, PATH, CPU count and year, packs to the same bytes as the first,
+# and the first to those built above, from git and with the tests. The
+# variations left out need a second user, FUSE or another host name.
+copy_project "$work/reprotest/typed-list"
+chmod -R g+w "$work/reprotest/typed-list"
+nocheck_build='DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck scripts/build-package out'
+(cd "$work/reprotest" && reprotest --no-diffoscope --min-cpus="$(nproc)" --store-dir="$work/reprotest/store" \
+    --vary=-user_group,-fileordering,-domain_host,-kernel --build-command="$nocheck_build" typed-list \
+    'out/*.deb out/*.dsc out/*.tar.xz' >"$work/reprotest.log" 2>&1) ||
+    fail "reprotest: $(tail -n 30 "$work/reprotest.log"; cat "$work/reprotest/store/"*.diff 2>/dev/null)"
+! grep -q 'tst_' "$work/reprotest.log" || fail "with nocheck, the build built tests: $(grep -m 3 'tst_' "$work/reprotest.log")"
 for file in "$deb" "$dbgsym" "$work/first/typed-list_$version.dsc" "$work/first/typed-list_$version.tar.xz"; do
-    again=$work/second/$(basename "$file")
-    cmp --quiet "$file" "$again" || fail "two builds of one source differ: $(basename "$file")" \
+    again=$work/reprotest/store/control/source-root/out/$(basename "$file")
+    cmp --quiet "$file" "$again" || fail "built from git and without, with tests and without, $(basename "$file") differs:" \
         "$(diff <(dpkg-deb --contents "$file" 2>/dev/null) <(dpkg-deb --contents "$again" 2>/dev/null))"
 done
-echo "ok: built again without git, elsewhere, in another time zone, locale, umask and year, and with nocheck (no test built), the source and binary packages are the same to the byte"
+echo "ok: built again by reprotest without git, with nocheck (no test built), and once more elsewhere, in another time zone, locale, umask, home, PATH and year, the source and binary packages are the same to the byte"
 
 # Not a tag at any level, pedantic and experimental included, on the whole
 # upload, but for a few that arise only because the package builds on Debian
@@ -193,16 +195,15 @@ tags=$(grep -E '^[A-Z]: ' "$work/lintian" || true)
 [ -z "$tags" ] || fail "lintian: $tags"
 echo "ok: lintian at every level says nothing of the source, binary and dbgsym packages"
 
-# Built as Debian builds binaries: dpkg-buildflags' hardening, no run path.
+# Built as Debian builds binaries: dpkg-buildflags' hardening, as devscripts'
+# hardening-check reads it (control flow protection where this release's
+# flags ask for it), and no run path.
 dynamic=$(readelf --dynamic "$program")
 ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "the binary has a run path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
-grep -qE 'FLAGS_1.*PIE' <<<"$dynamic" || fail "the binary is not position independent"
-grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the binary is not linked with -z now"
-readelf --program-headers "$program" | grep -q GNU_RELRO || fail "the binary is not linked with -z relro"
-symbols=$(readelf --dyn-syms --wide "$program")
-grep -q '__stack_chk_fail' <<<"$symbols" || fail "the binary has no stack protector"
-grep -E '__[a-z]+_chk' <<<"$symbols" | grep -qv '__stack_chk' || fail "the binary has no fortified calls"
-echo "ok: the packaged binary is hardened (PIE, relro, now, stack protector, fortify) and has no run path"
+hardening=(hardening-check)
+dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection || hardening+=(--nocfprotection)
+"${hardening[@]}" "$program" >"$work/hardening" 2>&1 || fail "$(cat "$work/hardening")"
+echo "ok: the packaged binary is hardened as dpkg-buildflags asks ($(tr -s '\n ' ' ' <"$work/hardening")) and has no run path"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 

@@ -1,0 +1,124 @@
+# Sourced by the scripts that build, test or run on a fresh Debian: which
+# release was asked for, its base system as a tarball that mmdebstrap makes,
+# and room in /etc/subuid for the user namespaces of sbuild and autopkgtest.
+
+# debian_code_name NAME: prints the code name of a release asked for as 12,
+# 13, a code name, testing, sid or unstable; fails for a name that is not a
+# bare word, as it becomes part of file names.
+debian_code_name() {
+    case "$1" in
+        12 | bookworm) echo bookworm ;;
+        13 | trixie) echo trixie ;;
+        unstable) echo sid ;;
+        *) [[ "$1" =~ ^[a-z]+$ ]] && echo "$1" ;;
+    esac
+}
+
+# The tarballs are kept where sbuild and autopkgtest-virt-unshare look for
+# them by default, so that both find the same one when run by hand.
+debian_base_cache=$(realpath --canonicalize-missing "${TYPED_LIST_CHROOT_CACHE:-$HOME/.cache/sbuild}")
+
+# Where the machine's apt takes an expired Release file, so does apt in the
+# systems made here; a caller may say so too.
+debian_allow_expired=""
+if apt-config dump Acquire::Check-Valid-Until | grep -q '"false"'; then
+    debian_allow_expired=yes
+fi
+
+# debian_base CODE_NAME buildd|minbase: sets debian_base_tarball to the
+# path of the release's base system as a tarball, made by mmdebstrap from the
+# mirror apt already uses unless an earlier run made it: buildd holds
+# build-essential, as Debian's build daemons start from; minbase, with git,
+# ca-certificates and sudo, is a new user's machine. Made aside and moved in
+# whole, the half-made one in debian_base_scratch, which the caller removes
+# when a signal stops it. Not for a command substitution: a signal must reach
+# the script itself while mmdebstrap works.
+debian_base_scratch=""
+debian_base_tarball=""
+debian_base() {
+    local release=$1 variant=$2 arch name mirror options=()
+    arch=$(dpkg --print-architecture)
+    name=$release-$arch.tar
+    if [ "$variant" = minbase ]; then
+        name=$release-$arch-minbase.tar
+        options=(--include=git,ca-certificates,sudo)
+    fi
+    [ -z "$debian_allow_expired" ] || options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+    if [ ! -e "$debian_base_cache/$name" ]; then
+        mirror=$(apt-get indextargets --format '$(REPO_URI) $(LABEL)' | awk '$2 == "Debian" { print $1; exit }')
+        [ -n "$mirror" ] || { echo "apt names no Debian mirror to take $release from" >&2; return 1; }
+        echo "== making a $variant Debian $release from $mirror (kept in $debian_base_cache/$name)" >&2
+        mkdir -p "$debian_base_cache"
+        debian_base_scratch=$(mktemp -d "$debian_base_cache/$name.partial.XXXXXX")
+        # As root, in namespaces of its own, whose end takes every process
+        # and mount of it away; as a user, mmdebstrap makes its own. In the
+        # background, so that a signal reaches the script at once.
+        local run=()
+        [ "$(id -u)" -ne 0 ] || run=(unshare --pid --fork --kill-child --mount --propagation private)
+        TMPDIR=$debian_base_scratch "${run[@]}" mmdebstrap --variant="$variant" "${options[@]}" \
+            "$release" "$debian_base_scratch/$name" "$mirror" >"$debian_base_scratch/log" 2>&1 &
+        if ! wait_for_stoppable $! "${run:+KILL}"; then
+            tail -n 20 "$debian_base_scratch/log" >&2
+            if grep -q 'is expired' "$debian_base_scratch/log"; then
+                echo "The mirror's Release file for $release has expired, so apt does not trust it;" \
+                    "scripts/in-chroot's --allow-expired-release takes it all the same." >&2
+            fi
+            echo "mmdebstrap failed" >&2
+            return 1
+        fi
+        mv "$debian_base_scratch/$name" "$debian_base_cache/$name"
+        rm -rf "$debian_base_scratch"
+        debian_base_scratch=""
+    fi
+    debian_base_tarball=$debian_base_cache/$name
+}
+
+# wait_for_stoppable PID [SIGNAL]: waits for the job PID, which
+# stop_stoppable ends with SIGNAL when a signal stops the script: TERM unless
+# given, as Debian's tools clean up after themselves on TERM; KILL for
+# unshare's namespaces, whose first process TERM does not end.
+stoppable=""
+stop_signal=""
+wait_for_stoppable() {
+    stoppable=$1
+    stop_signal=${2:-TERM}
+    local status=0
+    wait "$stoppable" || status=$?
+    stoppable=""
+    return "$status"
+}
+stop_stoppable() {
+    [ -n "$stoppable" ] || return 0
+    kill "-$stop_signal" "$stoppable" 2>/dev/null || true
+    wait "$stoppable" 2>/dev/null || true
+    stoppable=""
+}
+
+# with_subordinate_ids COMMAND...: runs COMMAND where the caller has a range
+# of subordinate user and group ids, which sbuild and autopkgtest map into
+# their user namespaces. Users get one when they are made; root, which has
+# none on a new machine, gets one for COMMAND alone, in a mount namespace
+# where /etc/subuid and /etc/subgid say so, and the machine's files stay as
+# they are. Its ids start at 0x70000000, far above those useradd gives.
+with_subordinate_ids() {
+    local user
+    user=$(id -un)
+    if grep -q "^$user:" /etc/subuid 2>/dev/null && grep -q "^$user:" /etc/subgid 2>/dev/null; then
+        "$@"
+    elif [ "$(id -u)" -eq 0 ]; then
+        unshare --mount --propagation private -- /bin/bash -c '
+            for file in /etc/subuid /etc/subgid; do
+                [ -e "$file" ] || touch "$file"
+                ranges=$(mktemp)
+                { cat "$file" 2>/dev/null; echo root:1879048192:65536; } >"$ranges"
+                chmod 644 "$ranges"
+                mount --bind "$ranges" "$file"
+                rm "$ranges"
+            done
+            exec "$@"' with-subordinate-ids "$@"
+    else
+        echo "$user has no range of subordinate ids for user namespaces; as root:" \
+            "usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $user" >&2
+        return 1
+    fi
+}
