@@ -94,19 +94,20 @@ stop_stoppable() {
     stoppable=""
 }
 
-# with_subordinate_ids COMMAND...: runs COMMAND where the caller has a range
-# of subordinate user and group ids, which sbuild and autopkgtest map into
-# their user namespaces. Users get one when they are made; root, which has
-# none on a new machine, gets one for COMMAND alone, in a mount namespace
+# with_subordinate_ids COMMAND...: becomes COMMAND (so call it in a subshell
+# or a background job, whose pid is then COMMAND's), where the caller has a
+# range of subordinate user and group ids, which sbuild and autopkgtest map
+# into their user namespaces. Users get one when they are made; root, which
+# has none on a new machine, gets one for COMMAND alone, in a mount namespace
 # where /etc/subuid and /etc/subgid say so, and the machine's files stay as
 # they are. Its ids start at 0x70000000, far above those useradd gives.
 with_subordinate_ids() {
     local user
     user=$(id -un)
     if grep -q "^$user:" /etc/subuid 2>/dev/null && grep -q "^$user:" /etc/subgid 2>/dev/null; then
-        "$@"
+        exec "$@"
     elif [ "$(id -u)" -eq 0 ]; then
-        unshare --mount --propagation private -- /bin/bash -c '
+        exec unshare --mount --propagation private -- /bin/bash -c '
             for file in /etc/subuid /etc/subgid; do
                 [ -e "$file" ] || touch "$file"
                 ranges=$(mktemp)

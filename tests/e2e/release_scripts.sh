@@ -3,7 +3,8 @@
 # tools they drive: piuparts fails when one release fails, and says which;
 # each refuses a release that is not a bare word before it touches anything;
 # test-in-chroot leaves nothing of a base that mmdebstrap failed to make or
-# was stopped making; and root, with no subordinate ids of its own, gets a
+# was stopped making; autopkgtest, stopped while sbuild works, waits for
+# sbuild to clean up; and root, with no subordinate ids of its own, gets a
 # range for sbuild and autopkgtest while the machine's files stay as they are.
 # Usage: release_scripts.sh SOURCE_DIR
 set -uo pipefail
@@ -109,6 +110,40 @@ STAND_IN
             fail "$signal while the base is made: stopped $stopped, mmdebstrap left: ${sleeping:-none}," \
                 "mounts: $(grep " $fake/cache/" /proc/self/mountinfo | cut -d' ' -f5)," \
                 "in the cache: $(ls "$fake/cache")"
+            kill -KILL "$script" $sleeping 2>/dev/null
+        fi
+    done
+
+    # Stopped while sbuild works (a stand-in that takes a second to clean up
+    # on TERM, as sbuild does), the script ends once sbuild has cleaned up,
+    # and leaves no process of it.
+    cp -r "$source_dir/debian" "$fake/"
+    touch "$fake/cache/bookworm-$(dpkg --print-architecture).tar"
+    cat >"$fake/bin/sbuild" <<STAND_IN
+#!/bin/bash
+sleep 60.5 &
+trap 'kill \$!; sleep 1; touch "$fake/sbuild-cleaned"; exit 1' TERM
+touch "$fake/sbuild-started"
+wait
+STAND_IN
+    chmod +x "$fake/bin/sbuild"
+    for signal in INT TERM HUP; do
+        rm -f "$fake/sbuild-started" "$fake/sbuild-cleaned"
+        env --default-signal TYPED_LIST_CHROOT_CACHE="$fake/cache" "$fake/scripts/autopkgtest" 12 >/dev/null 2>&1 &
+        script=$!
+        for _ in $(seq 100); do [ -e "$fake/sbuild-started" ] && break; sleep 0.1; done
+        [ -e "$fake/sbuild-started" ] || fail "the stand-in sbuild did not start"
+        kill "-$signal" "$script"
+        stopped=no
+        for _ in $(seq 200); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
+        cleaned=no
+        [ -e "$fake/sbuild-cleaned" ] && cleaned=yes
+        wait "$script" 2>/dev/null
+        sleeping=$(pgrep -fx "sleep 60.5")
+        if [ "$stopped" = yes ] && [ "$cleaned" = yes ] && [ -z "$sleeping" ]; then
+            echo "ok: $signal while sbuild works stops autopkgtest once sbuild has cleaned up"
+        else
+            fail "$signal while sbuild works: stopped $stopped, sbuild cleaned up $cleaned, left: ${sleeping:-none}"
             kill -KILL "$script" $sleeping 2>/dev/null
         fi
     done
