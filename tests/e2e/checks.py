@@ -1,6 +1,7 @@
 """Assertions and helpers shared by the end-to-end tests."""
 
 import os
+import select
 import subprocess
 import time
 
@@ -22,20 +23,33 @@ def wait_for(what, predicate, timeout=15.0):
         time.sleep(0.1)
 
 
-def start_reporting(command, env=None):
+def start_reporting(command, env=None, timeout=30.0):
     """Starts a server that writes one line (its display or address) to the
-    file descriptor written {fd} in its command, and returns it with that line."""
+    file descriptor written {fd} in its command, and returns it with that
+    line; one that writes no whole line within timeout seconds is ended."""
     read_end, write_end = os.pipe()
     args = [a.replace("{fd}", str(write_end)) for a in command]
     process = subprocess.Popen(args, pass_fds=(write_end,), env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        line = pipe.readline().strip()
-    if not line:
+    said = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not said.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                raise RuntimeError(f"{command[0]} reported nothing within {timeout:.0f} s")
+            chunk = os.read(read_end, 256)
+            if not chunk:
+                raise RuntimeError(f"{command[0]} did not start")
+            said += chunk
+    except RuntimeError:
         process.kill()
-        raise RuntimeError(f"{command[0]} did not start")
-    return process, line
+        process.wait()
+        raise
+    finally:
+        os.close(read_end)
+    return process, said.decode().strip()
 
 
 def start_xvfb(screen="1024x768"):

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """The VNC session that scripts/run falls back to, met with a real viewer
 (TigerVNC's, on a display of its own): served on loopback only, TLS offered
 before the password, which no command line or environment shows, under a
@@ -10,7 +9,6 @@ session ending within 5 seconds, its port closed and its files gone, however
 it is ended: the window closed from the viewer (20 times), Ctrl+C (also just
 after a viewer left), TERM and HUP, also with a program that ignores TERM and
 with a second signal during the stop.
-Usage: vnc_session.py SERVE_VNC_SCRIPT PROGRAM
 """
 
 import base64
@@ -25,19 +23,22 @@ import signal
 import socket
 import ssl
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-from checks import check, start_xvfb, wait_for
-
+import pytest
 import Xlib.display
 import Xlib.error
 import Xlib.protocol.event
 import Xlib.X
 
-SCRIPT, PROGRAM = sys.argv[1:3]
+from checks import check, start_xvfb, wait_for
+
+SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                      "scripts", "serve-vnc")
+# The program under test, from conftest's --program.
+PROGRAM = None
 CAPTION = "Задание 3"
 CLOSINGS = 20
 BOUND = 5.0
@@ -87,9 +88,9 @@ def running_in_group(group):
 class VncSession:
     """scripts/serve-vnc running with its own temporary folder."""
 
-    def __init__(self, tmp, program=PROGRAM, path=None, stderr=None):
+    def __init__(self, tmp, program=None, path=None, stderr=None):
         self.tmp = tmp
-        self.program = program
+        self.program = program = program or PROGRAM
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["TMPDIR"] = tmp
         if path:
@@ -400,7 +401,32 @@ def listening_addresses(pids):
     return list(listening_sockets(pids).values())
 
 
-def the_first_session(tmp, viewer_display):
+@pytest.fixture(scope="module", autouse=True)
+def program_under_test(request):
+    global PROGRAM
+    PROGRAM = request.config.getoption("--program")
+
+
+@pytest.fixture
+def tmp():
+    """The session's TMPDIR, which every session must leave empty."""
+    folder = tempfile.mkdtemp(prefix="typed-list-vnc-")
+    yield folder
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+@pytest.fixture(scope="module")
+def viewer_display():
+    """The X display the viewers show on."""
+    server, display = start_xvfb()
+    try:
+        yield display
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def test_the_first_session(tmp, viewer_display):
     watch = ProcessWatch()
     watch.start()
     session = VncSession(tmp)
@@ -548,7 +574,7 @@ def stubborn_program(folder, ignored):
     return path
 
 
-def second_signal_during_the_stop(tmp):
+def test_second_signal_during_the_stop(tmp):
     """A second signal while the session stops (a closed terminal sends HUP
     and then more, an impatient user presses Ctrl+C twice) leaves nothing."""
     with tempfile.TemporaryDirectory() as elsewhere:
@@ -572,7 +598,7 @@ def second_signal_during_the_stop(tmp):
                 session.stop()
 
 
-def term_during_the_start_up(tmp):
+def test_term_during_the_start_up(tmp):
     """TERM to the script alone, as timeout or a service manager sends it, at
     moments all through its start-up (the certificate, the bus, the X server,
     the window manager, the program): every process it started ends with it,
@@ -603,7 +629,7 @@ def term_during_the_start_up(tmp):
     print("ok: TERM at any moment of the start-up ends every process it started, files and all")
 
 
-def program_ignoring_term_is_ended(tmp):
+def test_program_ignoring_term_is_ended(tmp):
     with tempfile.TemporaryDirectory() as elsewhere:
         session = VncSession(tmp, stubborn_program(elsewhere, "TERM"))
         try:
@@ -615,7 +641,7 @@ def program_ignoring_term_is_ended(tmp):
             session.stop()
 
 
-def hung_server_is_ended(tmp):
+def test_hung_server_is_ended(tmp):
     """An X server that hangs (stopped, so that TERM cannot reach it) is
     killed with the rest, and what a killed server leaves behind (its socket,
     and its lock where it made one) goes with it."""
@@ -643,7 +669,7 @@ def hung_server_is_ended(tmp):
         session.stop()
 
 
-def server_ending_early_is_told(tmp):
+def test_server_ending_early_is_told(tmp):
     """The X server or the session bus ending under the program (killed, out
     of memory, a crash): the script says which, how, and what its log said
     last, ends with a failure, and still leaves nothing behind."""
@@ -673,7 +699,7 @@ def server_ending_early_is_told(tmp):
                 session.stop()
 
 
-def slow_window_manager(tmp):
+def test_slow_window_manager(tmp):
     """A window manager slow to take the screen: the program waits for it, as
     a window mapped before it is left without the focus."""
     with tempfile.TemporaryDirectory() as elsewhere:
@@ -691,7 +717,7 @@ def slow_window_manager(tmp):
             session.stop()
 
 
-def closed_from_the_viewer(tmp, viewer_display):
+def test_closed_from_the_viewer(tmp, viewer_display):
     slowest = 0.0
     for _ in range(CLOSINGS):
         session = VncSession(tmp)
@@ -727,7 +753,7 @@ def port_free(port):
         return False
 
 
-def taken_port_is_skipped(tmp):
+def test_taken_port_is_skipped(tmp):
     """Other servers on the ports of the first free displays: the session
     moves on to a later display, says which ports were taken, and serves
     there. Its folder is in a TMPDIR with a space and Cyrillic, which the bus
@@ -779,35 +805,12 @@ def taken_port_is_skipped(tmp):
     os.rmdir(tmp)
 
 
-def ended_by_signals(tmp):
-    for name, number in (("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP)):
-        session = VncSession(tmp)
-        try:
-            wait_for("the window", session.program_window)
-            took = session.check_ends_within_bound(name, number)
-            print(f"ok: {name} to the script ends it all in {took:.1f} s")
-        finally:
-            session.stop()
-
-
-def main():
-    viewer_server, viewer_display = start_xvfb()
+@pytest.mark.parametrize("name, number", [("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP)])
+def test_ended_by_signals(tmp, name, number):
+    session = VncSession(tmp)
     try:
-        with tempfile.TemporaryDirectory() as tmp:
-            the_first_session(tmp, viewer_display)
-            taken_port_is_skipped(tmp)
-            ended_by_signals(tmp)
-            term_during_the_start_up(tmp)
-            program_ignoring_term_is_ended(tmp)
-            hung_server_is_ended(tmp)
-            server_ending_early_is_told(tmp)
-            slow_window_manager(tmp)
-            second_signal_during_the_stop(tmp)
-            closed_from_the_viewer(tmp, viewer_display)
+        wait_for("the window", session.program_window)
+        took = session.check_ends_within_bound(name, number)
+        print(f"ok: {name} to the script ends it all in {took:.1f} s")
     finally:
-        viewer_server.terminate()
-        viewer_server.wait()
-
-
-if __name__ == "__main__":
-    main()
+        session.stop()
