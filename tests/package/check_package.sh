@@ -74,7 +74,7 @@ build_packages() {
     "$2/scripts/build-package" "$1" 2>"$work/build.log" || fail "package build in $2: $(cat "$work/build.log")"
 }
 made=$(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 build_packages "$work/first" "$source_dir")
-grep -q 'tst_formmain' "$work/build.log" || fail "the package build built no test"
+grep -q 'tst_formstates' "$work/build.log" || fail "the package build built no test"
 deb=$work/first/typed-list_${version}_amd64.deb
 dbgsym=$work/first/typed-list-dbgsym_${version}_amd64.deb
 changes=$work/first/typed-list_${version}_amd64.changes
