@@ -134,6 +134,48 @@ private slots:
         verifyListState({QString(before, 'a')});
     }
 
+    // Where Qt keeps only a part of what is typed, the part of a character at
+    // its end goes, measured from where the typed text went in: the start of
+    // the selection it replaced, or the text an input method replaced before
+    // the cursor.
+    void typedOverTextCutAtTheLimitKeepsWholeCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("inputMethod");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("replacedBefore");
+        QTest::addColumn<QString>("kept");
+        for (const bool inputMethod : {false, true}) {
+            const char* how = inputMethod ? "input method" : "key";
+            QTest::addRow("%s: over the last letter, selected from the left", how)
+                << u"😀"_s << inputMethod << 1 << 0 << QString();
+            QTest::addRow("%s: letters, then a character cut in two", how)
+                << u"bc😀"_s << inputMethod << 0 << 0 << u"bc"_s;
+        }
+        QTest::newRow("input method: replacing the letter before the cursor")
+            << u"😀"_s << true << 0 << 1 << QString();
+    }
+    void typedOverTextCutAtTheLimitKeepsWholeCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(bool, inputMethod);
+        QFETCH(int, selected);
+        QFETCH(int, replacedBefore);
+        QFETCH(QString, kept);
+        const int limit = 32767;
+        const int before = selected + replacedBefore > 0 ? limit : limit - 3;
+        paste(QString(before, 'a'));
+        edit->setSelection(before - selected, selected);
+        if (inputMethod) {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed, -replacedBefore, replacedBefore);
+            QApplication::sendEvent(edit, &commit);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, typed, Qt::NoModifier);
+        }
+        QVERIFY2(!hasSplitCharacter(edit->text()), "a character is cut in two");
+        QCOMPARE(edit->text(), QString(before - selected - replacedBefore, 'a') + kept);
+        QVERIFY(cutNotice->isVisible());
+    }
+
     void pasteWithinTheLimitIsWholeAndUntold_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("pasted");

@@ -11,6 +11,18 @@ private slots:
     void init() { openForm(); }
     void cleanup() { closeForm(); }
 
+    // Each menu goes once the next one opens: a box whose menu is opened
+    // again and again holds one.
+    void openingTheMenuAgainLeavesOne() {
+        for (int opened = 1; opened <= 3; ++opened) {
+            QMenu* menu = openContextMenu();
+            QVERIFY(menu);
+            menu->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(edit->findChildren<QMenu*>().size(), 1);
+    }
+
     void contextMenuSpeaksRussianUnderARussianLocale() {
         const QString catalogue =
             QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_ru.qm"_s;
