@@ -37,6 +37,9 @@ private slots:
         QTest::newRow("a layout of no two parts is none")
             << "wayland" << QByteArray() << QByteArray("GNOME") << "close" << QByteArray("bradient")
             << true;
+        QTest::newRow("a layout of three parts is none")
+            << "wayland" << QByteArray() << QByteArray("GNOME") << "appmenu:close:minimize"
+            << QByteArray("bradient") << true;
         QTest::newRow("the user's own decoration stands")
             << "wayland" << QByteArray("adwaita") << QByteArray("GNOME") << QString()
             << QByteArray() << false;
