@@ -699,6 +699,58 @@ def test_server_ending_early_is_told(tmp):
                 session.stop()
 
 
+def test_session_folders_are_private(tmp):
+    """Whatever the caller's umask, only this user can enter the session's
+    folder and its runtime folder, where the session bus listens."""
+    umask = os.umask(0o022)
+    try:
+        session = VncSession(tmp)
+    finally:
+        os.umask(umask)
+    try:
+        (folder,) = os.listdir(tmp)
+        for path in (os.path.join(tmp, folder), os.path.join(tmp, folder, "runtime")):
+            mode = os.stat(path).st_mode & 0o777
+            check(mode == 0o700, f"{path} is open to others: {mode:o}")
+        session.check_ends_within_bound("TERM", signal.SIGTERM)
+    finally:
+        session.stop()
+
+
+def test_display_taken_since_keeps_its_socket(tmp):
+    """The X server killed, another takes its display before the stop: the
+    stop leaves the other server's socket where it is."""
+    session = VncSession(tmp)
+    socket_path = f"/tmp/.X11-unix/X{session.display.lstrip(':')}"
+    taker = socket.socket(socket.AF_UNIX)
+    taken = None
+    try:
+        wait_for("the window", session.program_window)
+        xvnc = next(pid for pid in session.group_pids()
+                    if os.path.basename(command_line(pid)[0]) == "Xvnc")
+        # The script held still while the display changes hands.
+        os.kill(session.process.pid, signal.SIGSTOP)
+        try:
+            os.kill(xvnc, signal.SIGKILL)
+            wait_for("the X server gone", lambda: xvnc not in session.group_pids())
+            # As an X server takes it: the old socket removed, a new one
+            # made, which may get the old one's inode number.
+            os.remove(socket_path)
+            taker.bind(socket_path)
+            taken = os.stat(socket_path).st_ino
+        finally:
+            os.kill(session.process.pid, signal.SIGCONT)
+        session.check_ends_within_bound("the X server killed")
+        check(os.path.exists(socket_path) and os.stat(socket_path).st_ino == taken,
+              "the stop removed the socket of the server that took the display")
+    finally:
+        session.stop()
+        taker.close()
+        with contextlib.suppress(FileNotFoundError):
+            if os.stat(socket_path).st_ino == taken:
+                os.remove(socket_path)
+
+
 def test_slow_window_manager(tmp):
     """A window manager slow to take the screen: the program waits for it, as
     a window mapped before it is left without the focus."""
