@@ -196,12 +196,15 @@ tags=$(grep -E '^[A-Z]: ' "$work/lintian" || true)
 echo "ok: lintian at every level says nothing of the source, binary and dbgsym packages"
 
 # Built as Debian builds binaries: dpkg-buildflags' hardening, as devscripts'
-# hardening-check reads it (control flow protection where this release's
-# flags ask for it), and no run path.
+# hardening-check reads it, and no run path. Control flow protection it
+# cannot see: Debian's own start files carry no CET marking, so the linker
+# drops it from every program, a one-line one built with -fcf-protection
+# included; branch protection is arm64's (Debian 13's hardening-check asks
+# for both).
 dynamic=$(readelf --dynamic "$program")
 ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "the binary has a run path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
-hardening=(hardening-check)
-dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection || hardening+=(--nocfprotection)
+hardening=(hardening-check --nocfprotection)
+! hardening-check --help 2>&1 | grep -q -- --nobranchprotection || hardening+=(--nobranchprotection)
 "${hardening[@]}" "$program" >"$work/hardening" 2>&1 || fail "$(cat "$work/hardening")"
 echo "ok: the packaged binary is hardened as dpkg-buildflags asks ($(tr -s '\n ' ' ' <"$work/hardening")) and has no run path"
 export XDG_RUNTIME_DIR="$work/runtime"
