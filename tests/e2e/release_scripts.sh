@@ -43,16 +43,15 @@ exit 1
 STAND_IN
 chmod +x "$fake/scripts/"* "$fake/bin/"*
 export PATH="$fake/bin:$PATH"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$source_dir/tests/e2e/cases.sh"
 
 said=$("$fake/scripts/piuparts" 12 13 2>/dev/null)
 status=$?
 if [ "$status" -ne 0 ] && grep -q "Debian bookworm: PASS" <<<"$said" &&
     grep -q "Debian trixie: FAIL" <<<"$said"; then
-    echo "ok: piuparts fails when one release fails, and says which: $(tr '\n' ' ' <<<"$said")"
+    passed "piuparts fails when one release fails, and says which: $(tr '\n' ' ' <<<"$said")"
 else
-    fail "piuparts ended with $status, saying: $said"
+    failed "piuparts ended with $status, saying: $said"
 fi
 
 for script in piuparts test-in-chroot autopkgtest; do
@@ -61,9 +60,9 @@ for script in piuparts test-in-chroot autopkgtest; do
         "$fake/scripts/$script" "$name" >/dev/null 2>"$fake/said"
         status=$?
         if [ "$status" -eq 2 ] && grep -q "^Usage:" "$fake/said" && [ ! -e "$fake/mmdebstrap-args" ]; then
-            echo "ok: $script refuses the release '$name'"
+            passed "$script refuses the release '$name'"
         else
-            fail "$script took the release '$name': status $status, saying $(cat "$fake/said")"
+            failed "$script took the release '$name': status $status, saying $(cat "$fake/said")"
         fi
     done
 done
@@ -74,9 +73,9 @@ if [ "$(id -u)" -eq 0 ]; then
     status=$?
     left=$(ls -A "$fake/cache" 2>/dev/null | grep -v archives)
     if [ "$status" -ne 0 ] && grep -q "the mirror cannot be reached" <<<"$said" && [ -z "$left" ]; then
-        echo "ok: a failed mmdebstrap is told, and leaves nothing in the cache"
+        passed "a failed mmdebstrap is told, and leaves nothing in the cache"
     else
-        fail "a failed mmdebstrap: status $status, saying $said, leaving ${left:-nothing}"
+        failed "a failed mmdebstrap: status $status, saying $said, leaving ${left:-nothing}"
     fi
 
     # Stopped while mmdebstrap works (a stand-in that mounts in the folder it
@@ -95,7 +94,7 @@ STAND_IN
             "$fake/scripts/test-in-chroot" bookworm >/dev/null 2>&1 &
         script=$!
         for _ in $(seq 100); do [ -e "$fake/mmdebstrap-mounted" ] && break; sleep 0.1; done
-        [ -e "$fake/mmdebstrap-mounted" ] || fail "the stand-in mmdebstrap did not mount"
+        [ -e "$fake/mmdebstrap-mounted" ] || failed "the stand-in mmdebstrap did not mount"
         kill "-$signal" "$script"
         stopped=no
         # Room for a busy machine; a stop that works ends well within it.
@@ -105,9 +104,9 @@ STAND_IN
         if [ "$stopped" = yes ] && [ -z "$sleeping" ] &&
             ! grep -q " $fake/cache/" /proc/self/mountinfo &&
             [ -z "$(ls -A "$fake/cache" | grep -v archives)" ]; then
-            echo "ok: $signal while the base is made stops test-in-chroot, and leaves nothing"
+            passed "$signal while the base is made stops test-in-chroot, and leaves nothing"
         else
-            fail "$signal while the base is made: stopped $stopped, mmdebstrap left: ${sleeping:-none}," \
+            failed "$signal while the base is made: stopped $stopped, mmdebstrap left: ${sleeping:-none}," \
                 "mounts: $(grep " $fake/cache/" /proc/self/mountinfo | cut -d' ' -f5)," \
                 "in the cache: $(ls "$fake/cache")"
             kill -KILL "$script" $sleeping 2>/dev/null
@@ -132,7 +131,7 @@ STAND_IN
         env --default-signal TYPED_LIST_CHROOT_CACHE="$fake/cache" "$fake/scripts/autopkgtest" 12 >/dev/null 2>&1 &
         script=$!
         for _ in $(seq 100); do [ -e "$fake/sbuild-started" ] && break; sleep 0.1; done
-        [ -e "$fake/sbuild-started" ] || fail "the stand-in sbuild did not start"
+        [ -e "$fake/sbuild-started" ] || failed "the stand-in sbuild did not start"
         kill "-$signal" "$script"
         stopped=no
         for _ in $(seq 200); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
@@ -141,9 +140,9 @@ STAND_IN
         wait "$script" 2>/dev/null
         sleeping=$(pgrep -fx "sleep 60.5")
         if [ "$stopped" = yes ] && [ "$cleaned" = yes ] && [ -z "$sleeping" ]; then
-            echo "ok: $signal while sbuild works stops autopkgtest once sbuild has cleaned up"
+            passed "$signal while sbuild works stops autopkgtest once sbuild has cleaned up"
         else
-            fail "$signal while sbuild works: stopped $stopped, sbuild cleaned up $cleaned, left: ${sleeping:-none}"
+            failed "$signal while sbuild works: stopped $stopped, sbuild cleaned up $cleaned, left: ${sleeping:-none}"
             kill -KILL "$script" $sleeping 2>/dev/null
         fi
     done
@@ -153,12 +152,12 @@ STAND_IN
     before=$(cat /etc/subuid /etc/subgid 2>/dev/null)
     mapped=$(with_subordinate_ids unshare --map-auto --map-root-user cat /proc/self/uid_map /proc/self/gid_map 2>&1)
     if [ "$(wc -l <<<"$mapped")" -eq 4 ] && [ "$(cat /etc/subuid /etc/subgid 2>/dev/null)" = "$before" ]; then
-        echo "ok: root's user namespaces get a range of subordinate ids, and /etc/subuid and /etc/subgid stay"
+        passed "root's user namespaces get a range of subordinate ids, and /etc/subuid and /etc/subgid stay"
     else
-        fail "root's user namespaces were mapped: $mapped; the files changed: $(cat /etc/subuid /etc/subgid)"
+        failed "root's user namespaces were mapped: $mapped; the files changed: $(cat /etc/subuid /etc/subgid)"
     fi
 else
-    echo "ok: skipped mmdebstrap's stop and root's subordinate ids, which need root"
+    skipped "mmdebstrap's stop, sbuild's stop and root's subordinate ids: they need root"
 fi
 
-[ "$failures" -eq 0 ]
+finish

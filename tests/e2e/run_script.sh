@@ -19,7 +19,7 @@ EOF
 printf '#!/bin/sh\necho %s\n' "$fake/program" >"$fake/scripts/build-release"
 printf '#!/bin/sh\necho "serve-vnc $1" >>"$RECORD"\n' >"$fake/scripts/serve-vnc"
 chmod +x "$fake/program" "$fake/scripts/"*
-failures=0
+source "$(dirname "$0")/cases.sh"
 
 # expect STATUS EXIT RECORD [VAR=VALUE...]: the program ends with STATUS, and
 # scripts/run must end with EXIT, having done what RECORD lists.
@@ -30,11 +30,10 @@ expect() {
     env -u DISPLAY -u WAYLAND_DISPLAY STATUS="$status" "$@" "$fake/scripts/run" >/dev/null
     got=$?
     if [ "$got" -eq "$exit" ] && [ "$(cat "$RECORD" 2>/dev/null)" = "$record" ]; then
-        echo "ok: $* with the program ending $status: $(tr '\n' ';' <"$RECORD")"
+        passed "$* with the program ending $status: $(tr '\n' ';' <"$RECORD")"
     else
-        printf 'FAIL: %s with the program ending %s\n  ended %s, did:\n%s\n  expected %s, and:\n%s\n' \
-            "$*" "$status" "$got" "$(cat "$RECORD" 2>/dev/null)" "$exit" "$record"
-        failures=$((failures + 1))
+        failed "$(printf '%s with the program ending %s\n  ended %s, did:\n%s\n  expected %s, and:\n%s' \
+            "$*" "$status" "$got" "$(cat "$RECORD" 2>/dev/null)" "$exit" "$record")"
     fi
 }
 
@@ -47,4 +46,4 @@ expect 69 0 "program on DISPLAY=:7 WAYLAND_DISPLAY=
 $serve" DISPLAY=:7
 expect 0 0 "$serve"
 
-[ "$failures" -eq 0 ]
+finish

@@ -11,7 +11,7 @@ program=$1
 runtime=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$runtime"' EXIT
-failures=0
+source "$(dirname "$0")/cases.sh"
 
 # expect LINE [VAR=VALUE...] -- [ARGS...]: runs the program in a clean
 # environment with the variables given; the line goes to standard error, and
@@ -27,11 +27,10 @@ expect() {
     err=$(cat "$runtime/stderr")
     if [ "$status" -eq 69 ] && [ "$(tail -n 1 <<<"$err")" = "$line" ] && [ -z "$out" ] &&
         ! head -n -1 <<<"$err" | grep -qE '^(typed-list|qt\.|This application)|Qt platform plugin'; then
-        echo "ok: ${variables[*]} $*"
+        passed "${variables[*]} $*"
     else
-        printf 'FAIL: %s %s\n  status %s, printed on standard error:\n%s\n  on standard output:\n%s\n  expected status 69 and on standard error, last and alone of the program'"'"'s and Qt'"'"'s lines:\n%s\n' \
-            "${variables[*]}" "$*" "$status" "$err" "$out" "$line"
-        failures=$((failures + 1))
+        failed "$(printf '%s %s\n  status %s, printed on standard error:\n%s\n  on standard output:\n%s\n  expected status 69 and on standard error, last and alone of the program'"'"'s and Qt'"'"'s lines:\n%s' \
+            "${variables[*]}" "$*" "$status" "$err" "$out" "$line")"
     fi
 }
 
@@ -47,11 +46,10 @@ expect_running_with() {
         timeout 2 "$program" "$@" 2>"$runtime/stderr" </dev/null
     status=$?
     if [ "$status" -eq 124 ] && grep -qF -- "$message" "$runtime/stderr"; then
-        echo "ok: started with ${variables[*]} $*, and Qt's message reached standard error"
+        passed "started with ${variables[*]} $*, and Qt's message reached standard error"
     else
-        printf 'FAIL: %s %s\n  status %s (124 is still running), printed:\n%s\n  expected among it:\n%s\n' \
-            "${variables[*]}" "$*" "$status" "$(cat "$runtime/stderr")" "$message"
-        failures=$((failures + 1))
+        failed "$(printf '%s %s\n  status %s (124 is still running), printed:\n%s\n  expected among it:\n%s' \
+            "${variables[*]}" "$*" "$status" "$(cat "$runtime/stderr")" "$message")"
     fi
 }
 
@@ -87,15 +85,14 @@ env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" QT_QPA_PLATFOR
 program_pid=$!
 # Lost once the window is up, however long the program took to get there.
 timeout 15 xdotool search --sync --onlyvisible --class typed-list >/dev/null ||
-    { echo "FAIL: the window did not come up"; failures=$((failures + 1)); }
+    failed "the window did not come up"
 kill "${pids[0]}"
 wait "$program_pid"
 status=$?
 if [ "$status" -ne 69 ] && [ "$status" -ne 124 ] && [ "$status" -ne 0 ]; then
-    echo "ok: a display lost later ends the program with status $status"
+    passed "a display lost later ends the program with status $status"
 else
-    echo "FAIL: a display lost later ended the program with status $status"
-    failures=$((failures + 1))
+    failed "a display lost later ended the program with status $status"
 fi
 
-[ "$failures" -eq 0 ]
+finish

@@ -10,7 +10,7 @@ fake=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$fake"' EXIT
 source "$source_dir/scripts/start-server.sh"
-failures=0
+source "$(dirname "$0")/cases.sh"
 
 # expect STAND_IN MOST_MS SAID: start_xvfb, with STAND_IN as Xvfb's script,
 # must fail within MOST_MS milliseconds and say SAID.
@@ -23,24 +23,21 @@ expect() {
     status=$?
     took=$((($(date +%s%N) - started) / 1000000))
     if [ "$status" -ne 0 ] && [ "$took" -le "$2" ] && grep -q "$3" "$fake/said"; then
-        echo "ok: start_xvfb gave up after $took ms: $(head -n 1 "$fake/said")"
+        passed "start_xvfb gave up after $took ms: $(head -n 1 "$fake/said")"
     else
-        echo "FAIL: start_xvfb returned $status after $took ms (at most $2), saying: $(cat "$fake/said")"
-        failures=$((failures + 1))
+        failed "start_xvfb returned $status after $took ms (at most $2), saying: $(cat "$fake/said")"
     fi
     if [ -s "$fake/pid" ] && kill -0 "$(cat "$fake/pid")" 2>/dev/null; then
-        echo "FAIL: the server start_xvfb gave up on still runs"
-        failures=$((failures + 1))
+        failed "the server start_xvfb gave up on still runs"
     fi
     if [ "${#pids[@]}" -ne 0 ]; then
-        echo "FAIL: the server start_xvfb gave up on is left to stop: ${pids[*]}"
-        failures=$((failures + 1))
+        failed "the server start_xvfb gave up on is left to stop: ${pids[*]}"
     fi
 }
 
 expect 'echo $$ >"'"$fake"'/pid"; exec sleep 60' 12000 "reported no display within 10 s"
 expect 'echo "no screens found" >&2; exit 1' 3000 "did not start"
-grep -q "no screens found" "$fake/said" || { echo "FAIL: the server's own words were not passed on"; failures=$((failures + 1)); }
+grep -q "no screens found" "$fake/said" || failed "the server's own words were not passed on"
 
 # Stopped while it waits for a server that reports late, a script ends the
 # server too: it is in pids from its start.
@@ -58,10 +55,9 @@ wait "$waiting"
 server=$(cat "$fake/pid")
 for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$server" 2>/dev/null; then
-    echo "FAIL: stopped while it waited, the script left its server running"
-    failures=$((failures + 1))
+    failed "stopped while it waited, the script left its server running"
 else
-    echo "ok: stopped while it waited, the script ended its server"
+    passed "stopped while it waited, the script ended its server"
 fi
 
-[ "$failures" -eq 0 ]
+finish
