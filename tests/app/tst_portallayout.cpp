@@ -51,8 +51,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), 30000);
         const QByteArray address = bus.readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QDBusConnection connection = QDBusConnection::connectToBus(
-            QString::fromUtf8(address), QStringLiteral("portal"));
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal"));
         QVERIFY(connection.isConnected());
         portal = std::make_unique<FakePortal>();
         portalThread.start();
