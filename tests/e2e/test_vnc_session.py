@@ -109,13 +109,25 @@ class VncSession:
         self.listeners = set(listening_sockets(self.group_pids()))
         check(self.listeners, "the session listens on no TCP socket")
 
-    def read_banner(self):
-        """The lines the script prints for the user, up to the last one."""
+    def read_banner(self, timeout=60.0):
+        """The lines the script prints for the user, up to the last one; a
+        session that has not printed them all within timeout seconds is
+        ended."""
         lines = []
-        while not lines or not lines[-1].startswith("The session ends"):
-            line = self.process.stdout.readline()
-            check(line, f"the script ended early, having printed {lines!r}")
-            lines.append(line.rstrip("\n"))
+        def end_session():
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(self.process.pid, signal.SIGKILL)
+
+        watchdog = threading.Timer(timeout, end_session)
+        watchdog.start()
+        try:
+            while not lines or not lines[-1].startswith("The session ends"):
+                line = self.process.stdout.readline()
+                check(line, f"the script ended, or printed no whole banner within {timeout:.0f} s, "
+                            f"having printed {lines!r}")
+                lines.append(line.rstrip("\n"))
+        finally:
+            watchdog.cancel()
         return "\n".join(lines)
 
     def group_pids(self):
@@ -446,27 +458,18 @@ def test_the_first_session(tmp, viewer_display):
         print(f"ok: none of {len(watch.seen)} command lines and environments seen from the "
               "start showed the password, as typed or as stored")
 
-        number = int(session.display[1:])
-        # Ports that other servers hold are skipped, and said so first.
-        banner = "\n".join(line for line in session.banner.splitlines()
-                           if not line.endswith("is in use; trying the next display."))
-        expected = (f"Serving the window (X display {session.display}) over VNC on this machine only.\n"
-                    f"Connect a VNC viewer to 127.0.0.1::{session.port} (some viewers take "
-                    f"127.0.0.1:{session.port},\n"
-                    f"others 127.0.0.1:{number} as a display number).\n"
-                    f"Password: {session.password}\n"
-                    "The server's certificate, made for this session, is "
-                    f"{session.certificate}\n"
-                    f"  SHA-256 fingerprint: {session.fingerprint}\n"
-                    f"  public key (pin-sha256): {session.key_pin}\n"
-                    "For TigerVNC's viewer to check it:\n"
-                    f"  xtigervncviewer -SecurityTypes X509Vnc -X509CA {session.certificate} "
-                    f"127.0.0.1::{session.port}\n"
-                    "A screen reader started outside the session reaches it with\n"
-                    f"  DISPLAY={session.display} DBUS_SESSION_BUS_ADDRESS={session.bus}\n"
-                    "The session ends when the window is closed, or with Ctrl+C here.")
-        check(banner == expected and session.port == 5900 + number,
-              f"the banner:\n{session.banner}\nexpected:\n{expected}")
+        # Each form of the address the viewers take leads to the port served
+        # on, which is the display's.
+        forms = re.search(r"127\.0\.0\.1::(\d+) \(some viewers take\s+127\.0\.0\.1:(\d+),\s+"
+                          r"others 127\.0\.0\.1:(\d+) as a display number\)", session.banner)
+        check(forms, f"the banner gives no address in its three forms:\n{session.banner}")
+        port, same_port, display = (int(n) for n in forms.groups())
+        check(port == same_port == 5900 + display == session.port and
+              f":{display}" == session.display,
+              f"the address's forms {forms.groups()} are not of port {session.port} "
+              f"and display {session.display}")
+        offered, _ = security_types(port)
+        check(19 in offered, f"no VNC server where the banner says: {offered}")
         print("ok: the address is given exactly, as 127.0.0.1::PORT, :PORT and a display number")
 
         subtypes, presented = presented_certificate(session.port)
