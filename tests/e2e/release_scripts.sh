@@ -67,6 +67,26 @@ for script in piuparts test-in-chroot autopkgtest; do
     done
 done
 
+# stopped_by SIGNAL MARKER COMMAND...: runs COMMAND with the stand-ins' cache,
+# and sends it SIGNAL once a stand-in has made MARKER; sets `script` to its
+# pid, `stopped` to whether it ended, and `sleeping` to the stand-ins' sleeps
+# left. The signal's default action is restored, as a job in the background
+# of a script starts with INT ignored.
+stopped_by() {
+    local signal=$1 marker=$2
+    shift 2
+    TYPED_LIST_CHROOT_CACHE="$fake/cache" env --default-signal "$@" >/dev/null 2>&1 &
+    script=$!
+    for _ in $(seq 100); do [ -e "$marker" ] && break; sleep 0.1; done
+    [ -e "$marker" ] || failed "$* made no $(basename "$marker")"
+    kill "-$signal" "$script"
+    stopped=no
+    # Room for a busy machine; a stop that works ends well within it.
+    for _ in $(seq 200); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
+    wait "$script" 2>/dev/null
+    sleeping=$(pgrep -fx "sleep 60.5")
+}
+
 # The base is made only as root; where the test runs as a user, it stops at sudo.
 if [ "$(id -u)" -eq 0 ]; then
     said=$(TYPED_LIST_CHROOT_CACHE="$fake/cache" "$fake/scripts/test-in-chroot" bookworm 2>&1 >/dev/null)
@@ -80,9 +100,7 @@ if [ "$(id -u)" -eq 0 ]; then
 
     # Stopped while mmdebstrap works (a stand-in that mounts in the folder it
     # is given and then takes its time), at once: mmdebstrap and its mount
-    # gone, and the half-made base with them. The signal's default action is
-    # restored, as a job in the background of a script starts with INT
-    # ignored.
+    # gone, and the half-made base with them.
     cat >"$fake/bin/mmdebstrap" <<STAND_IN
 #!/bin/sh
 mkdir "\$TMPDIR/root" && mount -t tmpfs tmpfs "\$TMPDIR/root" && touch "$fake/mmdebstrap-mounted"
@@ -90,17 +108,7 @@ exec sleep 60.5
 STAND_IN
     for signal in INT TERM HUP; do
         rm -f "$fake/mmdebstrap-mounted"
-        TYPED_LIST_CHROOT_CACHE="$fake/cache" env --default-signal \
-            "$fake/scripts/test-in-chroot" bookworm >/dev/null 2>&1 &
-        script=$!
-        for _ in $(seq 100); do [ -e "$fake/mmdebstrap-mounted" ] && break; sleep 0.1; done
-        [ -e "$fake/mmdebstrap-mounted" ] || failed "the stand-in mmdebstrap did not mount"
-        kill "-$signal" "$script"
-        stopped=no
-        # Room for a busy machine; a stop that works ends well within it.
-        for _ in $(seq 200); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
-        wait "$script" 2>/dev/null
-        sleeping=$(pgrep -fx "sleep 60.5")
+        stopped_by "$signal" "$fake/mmdebstrap-mounted" "$fake/scripts/test-in-chroot" bookworm
         if [ "$stopped" = yes ] && [ -z "$sleeping" ] &&
             ! grep -q " $fake/cache/" /proc/self/mountinfo &&
             [ -z "$(ls -A "$fake/cache" | grep -v archives)" ]; then
@@ -128,17 +136,9 @@ STAND_IN
     chmod +x "$fake/bin/sbuild"
     for signal in INT TERM HUP; do
         rm -f "$fake/sbuild-started" "$fake/sbuild-cleaned"
-        env --default-signal TYPED_LIST_CHROOT_CACHE="$fake/cache" "$fake/scripts/autopkgtest" 12 >/dev/null 2>&1 &
-        script=$!
-        for _ in $(seq 100); do [ -e "$fake/sbuild-started" ] && break; sleep 0.1; done
-        [ -e "$fake/sbuild-started" ] || failed "the stand-in sbuild did not start"
-        kill "-$signal" "$script"
-        stopped=no
-        for _ in $(seq 200); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
+        stopped_by "$signal" "$fake/sbuild-started" "$fake/scripts/autopkgtest" 12
         cleaned=no
         [ -e "$fake/sbuild-cleaned" ] && cleaned=yes
-        wait "$script" 2>/dev/null
-        sleeping=$(pgrep -fx "sleep 60.5")
         if [ "$stopped" = yes ] && [ "$cleaned" = yes ] && [ -z "$sleeping" ]; then
             passed "$signal while sbuild works stops autopkgtest once sbuild has cleaned up"
         else
