@@ -48,7 +48,8 @@ private slots:
         bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                            QStringLiteral("--print-address=1")});
         QVERIFY(bus.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), 30000);
+        while (!bus.canReadLine())
+            QVERIFY2(bus.waitForReadyRead(30000), "the session bus reported no address");
         const QByteArray address = bus.readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         QDBusConnection connection =
