@@ -20,12 +20,12 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect onScreen = shortScreen->availableGeometry();
-        QTRY_VERIFY2(onScreen.contains(form.frameGeometry()),
-                     qPrintable(QStringLiteral("the window stands at %1,%2 %3x%4")
-                                    .arg(form.frameGeometry().x())
-                                    .arg(form.frameGeometry().y())
-                                    .arg(form.frameGeometry().width())
-                                    .arg(form.frameGeometry().height())));
+        QVERIFY2(QTest::qWaitFor([&] { return onScreen.contains(form.frameGeometry()); }),
+                 qPrintable(QStringLiteral("the window stands at %1,%2 %3x%4")
+                                .arg(form.frameGeometry().x())
+                                .arg(form.frameGeometry().y())
+                                .arg(form.frameGeometry().width())
+                                .arg(form.frameGeometry().height())));
         QCOMPARE(form.frameGeometry().x(), 282);
         QCOMPARE(form.frameGeometry().bottom(), onScreen.bottom());
     }
