@@ -204,7 +204,9 @@ echo "ok: lintian at every level says nothing of the source, binary and dbgsym p
 dynamic=$(readelf --dynamic "$program")
 ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "the binary has a run path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
 hardening=(hardening-check --nocfprotection)
-! hardening-check --help 2>&1 | grep -q -- --nobranchprotection || hardening+=(--nobranchprotection)
+# Its help, which it ends with a failing status, says which checks it knows.
+known=$(hardening-check --help 2>&1 || true)
+! grep -q -- --nobranchprotection <<<"$known" || hardening+=(--nobranchprotection)
 "${hardening[@]}" "$program" >"$work/hardening" 2>&1 || fail "$(cat "$work/hardening")"
 echo "ok: the packaged binary is hardened as dpkg-buildflags asks ($(tr -s '\n ' ' ' <"$work/hardening")) and has no run path"
 export XDG_RUNTIME_DIR="$work/runtime"
