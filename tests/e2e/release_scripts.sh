@@ -3,7 +3,8 @@
 # tools they drive: piuparts fails when one release fails, and says which;
 # each refuses a release that is not a bare word before it touches anything;
 # test-in-chroot leaves nothing of a base that mmdebstrap failed to make or
-# was stopped making; autopkgtest, stopped while sbuild works, waits for
+# was stopped making, and of its copy all but a file system mounted in it
+# from outside; autopkgtest, stopped while sbuild works, waits for
 # sbuild to clean up; and root, with no subordinate ids of its own, gets a
 # range for sbuild and autopkgtest while the machine's files stay as they are.
 # Usage: release_scripts.sh SOURCE_DIR
@@ -120,6 +121,36 @@ STAND_IN
             kill -KILL "$script" $sleeping 2>/dev/null
         fi
     done
+
+    # Stopped while the command runs, with a file system mounted in the copy
+    # from outside its namespaces (a user sharing a folder with it): the copy
+    # goes, but not what that file system holds. The stand-in for unshare
+    # mounts it and takes its time, as the command would.
+    arch=$(dpkg --print-architecture)
+    mkdir -p "$fake/minbase/etc/apt/apt.conf.d" "$fake/minbase/usr/sbin" "$fake/minbase/mnt" "$fake/cache" "$fake/sharing"
+    tar --create --file "$fake/cache/bookworm-$arch-minbase.tar" --directory "$fake/minbase" .
+    cat >"$fake/sharing/unshare" <<STAND_IN
+#!/bin/bash
+while [ "\$1" != inside ]; do shift; done
+mkdir "\$2/mnt/shared" && mount -t tmpfs tmpfs "\$2/mnt/shared" && touch "\$2/mnt/shared/kept" &&
+    echo "\$2/mnt/shared" >"$fake/shared-mount"
+exec sleep 60.5
+STAND_IN
+    chmod +x "$fake/sharing/unshare"
+    PATH="$fake/sharing:$PATH" stopped_by TERM "$fake/shared-mount" "$fake/scripts/in-chroot" bookworm -- true
+    shared=$(cat "$fake/shared-mount" 2>/dev/null)
+    if [ "$stopped" = yes ] && [ -z "$sleeping" ] && [ -n "$shared" ] && [ -e "$shared/kept" ]; then
+        passed "TERM while the command runs removes the copy but not a file system mounted in it"
+    else
+        failed "TERM while the command runs: stopped $stopped, left: ${sleeping:-none}," \
+            "the mounted file system's file: $([ -e "$shared/kept" ] && echo kept || echo removed)"
+        kill -KILL "$script" $sleeping 2>/dev/null
+    fi
+    if [ -n "$shared" ]; then
+        umount "$shared"
+        rm -rf "$(dirname "$(dirname "$(dirname "$shared")")")"
+    fi
+    rm "$fake/cache/bookworm-$arch-minbase.tar"
 
     # Stopped while sbuild works (a stand-in that takes a second to clean up
     # on TERM, as sbuild does), the script ends once sbuild has cleaned up,

@@ -632,6 +632,38 @@ def test_term_during_the_start_up(tmp):
     print("ok: TERM at any moment of the start-up ends every process it started, files and all")
 
 
+def test_term_before_a_start_is_recorded(tmp):
+    """TERM that comes after a server is started but before the script has
+    noted its pid: the stop ends that server too. Bash runs its DEBUG trap
+    (from BASH_ENV) before each command, which holds the script at that
+    moment; a stand-in bus that never reports stays until it is ended."""
+    with tempfile.TemporaryDirectory() as elsewhere:
+        stand_in = os.path.join(elsewhere, "dbus-daemon")
+        with open(stand_in, "w") as script:
+            script.write("#!/bin/sh\nexec sleep 60.7\n")
+        os.chmod(stand_in, 0o700)
+        held = os.path.join(elsewhere, "held-at-record")
+        with open(held, "w") as script:
+            script.write("set -o functrace\n"
+                         "trap '[[ $BASH_COMMAND == pids+=* && -z ${held:-} ]] && "
+                         "{ held=1; kill -TERM $$; }' DEBUG\n")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(TMPDIR=tmp, BASH_ENV=held, PATH=f"{elsewhere}:{env['PATH']}")
+        process = subprocess.Popen([SCRIPT, PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                   start_new_session=True)
+        try:
+            check(process.wait(timeout=60) == 143,
+                  f"the script ended with {process.returncode}, not by TERM")
+            wait_for("every process of the session gone", lambda: not running_in_group(process.pid),
+                     timeout=BOUND)
+            check(not os.listdir(tmp), f"the session left {os.listdir(tmp)} in TMPDIR")
+        finally:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
 def test_program_ignoring_term_is_ended(tmp):
     with tempfile.TemporaryDirectory() as elsewhere:
         session = VncSession(tmp, stubborn_program(elsewhere, "TERM"))
