@@ -31,23 +31,23 @@ size_t qHash(const PlacedGlyph& glyph, size_t seed = 0) {
 }
 
 // The rows of pixels a glyph inks as the raster engine draws it with its
-// baseline at this fraction of the pixel row 0: hinting and antialiasing
-// reach past the outlines' bounds.
+// baseline at this fraction of the pixel row 0: antialiasing inks every row
+// the outline touches. The font engine's bounds are those of the hinted
+// glyph, so nothing is drawn past them.
 QRect drawnInk(const QRawFont& font, quint32 index, qreal fraction) {
     const QRectF outline = font.boundingRect(index);
     if (outline.isEmpty())
         return {};
-    // Room for what hinting moves; the image's top is a whole pixel row, so
+    // The image's top is the whole pixel row the outline's top falls in, so
     // the glyph keeps its fraction of a pixel in it.
-    const int spare = 3;
-    const int top = qFloor(fraction + outline.top()) - spare;
-    QImage image(qCeil(outline.width()) + 2 * spare, qCeil(outline.height()) + 2 * spare + 1,
+    const int top = qFloor(fraction + outline.top());
+    QImage image(qCeil(outline.width()), qCeil(outline.height()) + 1,
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QGlyphRun glyph;
     glyph.setRawFont(font);
     glyph.setGlyphIndexes({index});
-    glyph.setPositions({QPointF(spare - outline.left(), fraction - top)});
+    glyph.setPositions({QPointF(-outline.left(), fraction - top)});
     QPainter painter(&image);
     painter.drawGlyphRun({}, glyph);
     painter.end();
