@@ -7,8 +7,9 @@ clipboard both ways; a second viewer sharing the session; a session bus of its
 own on which a screen reader finds the window; a taken port skipped; and the
 session ending within 5 seconds, its port closed and its files gone, however
 it is ended: the window closed from the viewer (20 times), Ctrl+C (also just
-after a viewer left), TERM and HUP, also with a program that ignores TERM and
-with a second signal during the stop.
+after a viewer left), TERM and HUP, also with a program that ignores TERM,
+with a second signal during the stop, and with TERM between a server's start
+and the noting of its pid.
 """
 
 import base64
