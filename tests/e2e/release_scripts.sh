@@ -70,13 +70,14 @@ done
 
 # stopped_by SIGNAL MARKER COMMAND...: runs COMMAND with the stand-ins' cache,
 # and sends it SIGNAL once a stand-in has made MARKER; sets `script` to its
-# pid, `stopped` to whether it ended, and `sleeping` to the stand-ins' sleeps
-# left. The signal's default action is restored, as a job in the background
-# of a script starts with INT ignored.
+# pid, `stopped` to whether it ended, and `sleeping` to the processes it left
+# running (the stand-ins' sleeps), told by the session it leads, which they
+# keep however they are orphaned. The signal's default action is restored, as a
+# job in the background of a script starts with INT ignored.
 stopped_by() {
     local signal=$1 marker=$2
     shift 2
-    TYPED_LIST_CHROOT_CACHE="$fake/cache" env --default-signal "$@" >/dev/null 2>&1 &
+    TYPED_LIST_CHROOT_CACHE="$fake/cache" setsid env --default-signal "$@" >/dev/null 2>&1 &
     script=$!
     for _ in $(seq 100); do [ -e "$marker" ] && break; sleep 0.1; done
     [ -e "$marker" ] || failed "$* made no $(basename "$marker")"
@@ -85,7 +86,8 @@ stopped_by() {
     # Room for a busy machine; a stop that works ends well within it.
     for _ in $(seq 200); do kill -0 "$script" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
     wait "$script" 2>/dev/null
-    sleeping=$(pgrep -fx "sleep 60.5")
+    # A zombie has ended; init may be late to reap one it adopted.
+    sleeping=$(ps -o pid=,stat= -s "$script" | awk '$2 !~ /^Z/ { print $1 }')
 }
 
 # The base is made only as root; where the test runs as a user, it stops at sudo.
