@@ -35,21 +35,34 @@ expect() {
 }
 
 # expect_running_with MESSAGE [VAR=VALUE...] -- [ARGS...]: the program starts
-# on the offscreen platform and is still running after two seconds, and what
-# Qt said while starting has reached standard error.
+# on the offscreen platform, what Qt said while starting reaches standard
+# error (within 20 s, however busy the machine), and the program is still
+# running two seconds after.
 expect_running_with() {
-    local message=$1 variables=() status
+    local message=$1 variables=() pid said=no running=no
     shift
     while [ "$1" != -- ]; do variables+=("$1"); shift; done
     shift
     env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen "${variables[@]}" \
-        timeout 2 "$program" "$@" 2>"$runtime/stderr" </dev/null
-    status=$?
-    if [ "$status" -eq 124 ] && grep -qF -- "$message" "$runtime/stderr"; then
+        "$program" "$@" 2>"$runtime/stderr" </dev/null &
+    pid=$!
+    pids+=("$pid")
+    for _ in $(seq 200); do
+        grep -qF -- "$message" "$runtime/stderr" && { said=yes; break; }
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ "$said" = yes ]; then
+        sleep 2
+        kill -0 "$pid" 2>/dev/null && running=yes
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if [ "$said" = yes ] && [ "$running" = yes ]; then
         passed "started with ${variables[*]} $*, and Qt's message reached standard error"
     else
-        failed "$(printf '%s %s\n  status %s (124 is still running), printed:\n%s\n  expected among it:\n%s' \
-            "${variables[*]}" "$*" "$status" "$(cat "$runtime/stderr")" "$message")"
+        failed "$(printf '%s %s\n  message seen %s, still running %s, printed:\n%s\n  expected among it:\n%s' \
+            "${variables[*]}" "$*" "$said" "$running" "$(cat "$runtime/stderr")" "$message")"
     fi
 }
 
@@ -79,6 +92,7 @@ expect_running_with "qt.qpa" QT_LOGGING_RULES='qt.qpa.*=true' --
 # not give the status on which scripts/run serves the window over VNC.
 source "$(dirname "$0")/../../scripts/start-server.sh"
 start_xvfb
+xvfb_pid=$server_pid
 start_session_bus
 env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
     DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" timeout 20 "$program" 2>/dev/null </dev/null &
@@ -86,7 +100,7 @@ program_pid=$!
 # Lost once the window is up, however long the program took to get there.
 timeout 15 xdotool search --sync --onlyvisible --class typed-list >/dev/null ||
     failed "the window did not come up"
-kill "${pids[0]}"
+kill "$xvfb_pid"
 wait "$program_pid"
 status=$?
 if [ "$status" -ne 69 ] && [ "$status" -ne 124 ] && [ "$status" -ne 0 ]; then
