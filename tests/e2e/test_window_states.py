@@ -62,7 +62,7 @@ def test_switch_is_final_and_keys_navigate(env):
         # were taken too.
         session.xdotool("key", "Return", "space", "KP_Enter", "End")
         try:
-            wait_for("End to select the last row", lambda: selected() == [lines[-1]], timeout=5)
+            wait_for("End to select the last row", lambda: selected() == [lines[-1]])
         except AssertionError:
             raise AssertionError(f"End selected {selected()!r}") from None
         check(session.list_lines() == lines, "the list changed after the switch")

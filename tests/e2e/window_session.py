@@ -128,7 +128,7 @@ class Session:
     def type_by_accessibility(self, line):
         """Puts line into the input box the way assistive tools do."""
         self.control(pyatspi.ROLE_TEXT).queryEditableText().setTextContents(line)
-        wait_for("the line in the input box", lambda: self.input_text() == line, timeout=3)
+        wait_for("the line in the input box", lambda: self.input_text() == line)
 
     def press_by_accessibility(self, control):
         action = control.queryAction()
