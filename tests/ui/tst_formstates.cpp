@@ -142,7 +142,8 @@ private slots:
         QVERIFY(editable->state().readOnly);
         editable->editableTextInterface()->replaceText(0, 5, QStringLiteral("9 9"));
 
-        QTest::qWait(200); // animateClick releases after 100 ms
+        // An animated click holds the button down until it clicks.
+        QVERIFY(QTest::qWaitFor([this] { return !button->isDown(); }));
         verifyListState({"1", "2", "3"});
     }
 
