@@ -10,6 +10,7 @@ outcome.
         --desktop-entry=/usr/share/applications/org.typedlist.TypedList.desktop
 """
 
+import contextlib
 import os
 import shutil
 import signal
@@ -66,12 +67,14 @@ def pytest_unconfigure(config):
         return
     import window_session
     # The accessibility bus that the session launched on demand listens in
-    # /tmp and leaves its socket there when it is ended.
+    # /tmp and may leave its socket there when it is ended; as it ends with
+    # the session bus, it may also be removing the socket itself meanwhile.
     a11y_socket = window_session.accessibility_bus_socket(os.environ)
     session_bus.terminate()
     session_bus.wait()
-    if a11y_socket and os.path.exists(a11y_socket):
-        os.remove(a11y_socket)
+    if a11y_socket:
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(a11y_socket)
     shutil.rmtree(runtime_dir, ignore_errors=True)
 
 
