@@ -1,5 +1,5 @@
-"""What a screen reader meets on X11: the box answers Orca's questions at
-once, and the keyboard's menu keeps the reader's focus."""
+"""What a screen reader meets on X11: the box answers every question Orca
+asks of it, and the keyboard's menu keeps the reader's focus."""
 
 import time
 
