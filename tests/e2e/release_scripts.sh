@@ -135,12 +135,13 @@ STAND_IN
 #!/bin/bash
 while [ "\$1" != inside ]; do shift; done
 mkdir "\$2/mnt/shared" && mount -t tmpfs tmpfs "\$2/mnt/shared" && touch "\$2/mnt/shared/kept" &&
-    echo "\$2/mnt/shared" >"$fake/shared-mount"
+    echo "\$2" >"$fake/copy-root"
 exec sleep 60.5
 STAND_IN
     chmod +x "$fake/sharing/unshare"
-    PATH="$fake/sharing:$PATH" stopped_by TERM "$fake/shared-mount" "$fake/scripts/in-chroot" bookworm -- true
-    shared=$(cat "$fake/shared-mount" 2>/dev/null)
+    PATH="$fake/sharing:$PATH" stopped_by TERM "$fake/copy-root" "$fake/scripts/in-chroot" bookworm -- true
+    root=$(cat "$fake/copy-root" 2>/dev/null)
+    shared=${root:+$root/mnt/shared}
     if [ "$stopped" = yes ] && [ -z "$sleeping" ] && [ -n "$shared" ] && [ -e "$shared/kept" ]; then
         passed "TERM while the command runs removes the copy but not a file system mounted in it"
     else
@@ -148,9 +149,9 @@ STAND_IN
             "the mounted file system's file: $([ -e "$shared/kept" ] && echo kept || echo removed)"
         kill -KILL "$script" $sleeping 2>/dev/null
     fi
-    if [ -n "$shared" ]; then
+    if [ -n "$root" ]; then
         umount "$shared"
-        rm -rf "$(dirname "$(dirname "$(dirname "$shared")")")"
+        rm -rf "$(dirname "$root")"
     fi
     rm "$fake/cache/bookworm-$arch-minbase.tar"
 

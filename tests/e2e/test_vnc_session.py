@@ -86,19 +86,24 @@ def running_in_group(group):
     return pids
 
 
+def start_script(tmp, program, stdout, stderr=None, path=None, **variables):
+    """scripts/serve-vnc serving program, in a session of its own, with tmp
+    as its TMPDIR, path before the PATH and the variables given."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(TMPDIR=tmp, **variables)
+    if path:
+        env["PATH"] = f"{path}:{env['PATH']}"
+    return subprocess.Popen([SCRIPT, program], env=env, stdout=stdout, stderr=stderr, text=True,
+                            stdin=subprocess.DEVNULL, start_new_session=True)
+
+
 class VncSession:
     """scripts/serve-vnc running with its own temporary folder."""
 
     def __init__(self, tmp, program=None, path=None, stderr=None):
         self.tmp = tmp
         self.program = program = program or PROGRAM
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env["TMPDIR"] = tmp
-        if path:
-            env["PATH"] = f"{path}:{env['PATH']}"
-        self.process = subprocess.Popen([SCRIPT, program], env=env, stdout=subprocess.PIPE,
-                                        stderr=stderr, text=True, stdin=subprocess.DEVNULL,
-                                        start_new_session=True)
+        self.process = start_script(tmp, program, subprocess.PIPE, stderr, path)
         self.banner = self.read_banner()
         self.port = int(re.search(r"127\.0\.0\.1::(\d+)", self.banner).group(1))
         self.password = re.search(r"Password: (\S+)", self.banner).group(1)
@@ -568,14 +573,19 @@ def test_the_first_session(tmp, viewer_display):
         session.stop()
 
 
+def stand_in(folder, name, body):
+    """A shell script in folder that stands in for the command name; its path."""
+    path = os.path.join(folder, name)
+    with open(path, "w") as script:
+        script.write(f"#!/bin/sh\n{body}\n")
+    os.chmod(path, 0o700)
+    return path
+
+
 def stubborn_program(folder, ignored):
     """A stand-in program that ignores the signals named (as trap names them)
     and runs until killed."""
-    path = os.path.join(folder, "stubborn")
-    with open(path, "w") as script:
-        script.write(f"#!/bin/sh\ntrap '' {ignored}\nwhile :; do sleep 0.1; done\n")
-    os.chmod(path, 0o700)
-    return path
+    return stand_in(folder, "stubborn", f"trap '' {ignored}\nwhile :; do sleep 0.1; done")
 
 
 def test_second_signal_during_the_stop(tmp):
@@ -607,12 +617,8 @@ def test_term_during_the_start_up(tmp):
     moments all through its start-up (the certificate, the bus, the X server,
     the window manager, the program): every process it started ends with it,
     and its files go."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["TMPDIR"] = tmp
     for moment in (0.05, 0.2, 0.4, 0.7, 1.0, 1.5, 2.0, 3.0):
-        process = subprocess.Popen([SCRIPT, PROGRAM], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                   start_new_session=True)
+        process = start_script(tmp, PROGRAM, subprocess.DEVNULL, subprocess.DEVNULL)
         try:
             # The moment is what the test varies, not a wait for a condition.
             time.sleep(moment)
@@ -639,20 +645,14 @@ def test_term_before_a_start_is_recorded(tmp):
     (from BASH_ENV) before each command, which holds the script at that
     moment; a stand-in bus that never reports stays until it is ended."""
     with tempfile.TemporaryDirectory() as elsewhere:
-        stand_in = os.path.join(elsewhere, "dbus-daemon")
-        with open(stand_in, "w") as script:
-            script.write("#!/bin/sh\nexec sleep 60.7\n")
-        os.chmod(stand_in, 0o700)
+        stand_in(elsewhere, "dbus-daemon", "exec sleep 60.7")
         held = os.path.join(elsewhere, "held-at-record")
         with open(held, "w") as script:
             script.write("set -o functrace\n"
                          "trap '[[ $BASH_COMMAND == pids+=* && -z ${held:-} ]] && "
                          "{ held=1; kill -TERM $$; }' DEBUG\n")
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(TMPDIR=tmp, BASH_ENV=held, PATH=f"{elsewhere}:{env['PATH']}")
-        process = subprocess.Popen([SCRIPT, PROGRAM], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                   start_new_session=True)
+        process = start_script(tmp, PROGRAM, subprocess.DEVNULL, subprocess.DEVNULL,
+                               path=elsewhere, BASH_ENV=held)
         try:
             check(process.wait(timeout=60) == 143,
                   f"the script ended with {process.returncode}, not by TERM")
@@ -791,10 +791,7 @@ def test_slow_window_manager(tmp):
     """A window manager slow to take the screen: the program waits for it, as
     a window mapped before it is left without the focus."""
     with tempfile.TemporaryDirectory() as elsewhere:
-        slow = os.path.join(elsewhere, "openbox")
-        with open(slow, "w") as script:
-            script.write(f"#!/bin/sh\nsleep 2\nexec {shutil.which('openbox')} \"$@\"\n")
-        os.chmod(slow, 0o700)
+        stand_in(elsewhere, "openbox", f"sleep 2\nexec {shutil.which('openbox')} \"$@\"")
         session = VncSession(tmp, path=elsewhere)
         try:
             wait_for("the window", session.program_window)
