@@ -19,7 +19,7 @@ clean_up() {
 }
 trap clean_up EXIT
 mkdir -p "$fake/scripts" "$fake/bin" "$fake/build"
-for script in piuparts test-in-chroot autopkgtest in-chroot project-files debian-base.sh; do
+for script in piuparts test-in-chroot autopkgtest in-chroot project-files copy-project debian-base.sh; do
     cp "$source_dir/scripts/$script" "$fake/scripts/"
 done
 printf '#!/bin/sh\nexit 0\n' >"$fake/scripts/ensure-packages"

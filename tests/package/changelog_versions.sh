@@ -13,9 +13,7 @@ passed=0
 
 while read -r version upstream; do
     tree=$work/$version
-    mkdir -p "$tree"
-    "$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
-        tar --extract --file - --directory "$tree"
+    "$source_dir/scripts/copy-project" "$tree"
     sed -i "1s/([^)]*)/($version)/" "$tree/debian/changelog"
     if ! cmake -S "$tree" -B "$tree/build" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1; then
         echo "FAIL: $version does not configure: $(tail -n 5 "$work/configure.log")"

@@ -62,13 +62,6 @@ man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
 echo "ok: the installed files stand where the conventions put them, readable by all, and validate"
 
-# copy_project DIR: the project's files, as a checkout holds them, in DIR.
-copy_project() {
-    mkdir -p "$1"
-    "$source_dir/scripts/project-files" | (cd "$source_dir" && tar --null --files-from - --create --file -) |
-        tar --extract --file - --directory "$1"
-}
-
 # build_packages OUT_DIR SOURCE_DIR: the README's package build; prints what it made.
 build_packages() {
     "$2/scripts/build-package" "$1" 2>"$work/build.log" || fail "package build in $2: $(cat "$work/build.log")"
@@ -89,7 +82,7 @@ sources=$(tar --list --file "$work/first/typed-list_$version.tar.xz")
 # A maintainer's dpkg-source in a checkout leaves out what builds, Python and
 # editors leave there.
 littered=$work/littered/typed-list
-copy_project "$littered"
+"$source_dir/scripts/copy-project" "$littered"
 mkdir -p "$littered/build/test" "$littered/obj-x86_64-linux-gnu" "$littered/tests/e2e/__pycache__"
 touch "$littered/build/test/CMakeCache.txt" "$littered/obj-x86_64-linux-gnu/typed-list" \
     "$littered/tests/e2e/__pycache__/checks.cpython-311.pyc" "$littered/src/ui/#UFormMain.cpp#" \
@@ -145,7 +138,7 @@ echo "ok: $(basename "$dbgsym") holds the debug symbols of the stripped binary (
 # umask, home, PATH, CPU count and year, packs to the same bytes as the first,
 # and the first to those built above, from git and with the tests. The
 # variations left out need a second user, FUSE or another host name.
-copy_project "$work/reprotest/typed-list"
+"$source_dir/scripts/copy-project" "$work/reprotest/typed-list"
 chmod -R g+w "$work/reprotest/typed-list"
 nocheck_build='DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck scripts/build-package out'
 (cd "$work/reprotest" && reprotest --no-diffoscope --min-cpus="$(nproc)" --store-dir="$work/reprotest/store" \
