@@ -134,12 +134,13 @@ void TFormMain::setPrompt(const QString& text) {
 void TFormMain::fitControls() {
     const int layoutWidth = layoutClientSize.width();
     const QRect labelPlace(labelLayoutTopLeft, LabelPrompt->sizeHint());
-    LabelPrompt->setGeometry(NarrowedPlace(labelPlace, layoutWidth, width(), labelPlace.width()));
+    LabelPrompt->setGeometry(
+        NarrowedPlace(labelPlace, layoutWidth, width(), labelPlace.width(), narrowestMargin));
     for (const auto& [control, place] : layoutPlaces) {
         const int least = control == EditInput  ? width() / 4
                           : control == ButtonOK ? place.width()
                                                 : 0;
-        control->setGeometry(NarrowedPlace(place, layoutWidth, width(), least));
+        control->setGeometry(NarrowedPlace(place, layoutWidth, width(), least, narrowestMargin));
     }
 }
 
