@@ -130,7 +130,7 @@ void TFormMain::setPrompt(const QString& text) {
 
 // Narrower than the layout, the controls give up width: the box keeps at
 // least a quarter of the window, the button and the label their whole caption
-// where the window holds it.
+// where the window holds it, each a margin clear of the window's edges.
 void TFormMain::fitControls() {
     const int layoutWidth = layoutClientSize.width();
     const QRect labelPlace(labelLayoutTopLeft, LabelPrompt->sizeHint());

@@ -390,7 +390,7 @@ def inside(inner, outer):
 
 def check_controls_fit(session, where):
     """The shown controls lie whole inside the window; the input box keeps at
-    least a quarter of its width, the button its whole caption."""
+    least a quarter of its width; tst_narrowwindow checks the captions kept whole."""
     window = session.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     window = (window.x, window.y, window.width, window.height)
     for role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT, pyatspi.ROLE_PUSH_BUTTON,

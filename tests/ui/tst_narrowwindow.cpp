@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <vector>
 
 // A narrowed control's width: the window's share of its layout width, its
 // layout width whole, or its caption's.
@@ -37,7 +38,7 @@ class NarrowWindowTest : public FormFixture {
         {"ListBoxOut", "the list", true, {216, 88, 233, 97}, KeptWidth::InProportion},
     };
 
-    void addControlColumns() {
+    static void addControlColumns() {
         QTest::addColumn<int>("clientWidth");
         QTest::addColumn<bool>("listState");
         QTest::addColumn<QString>("name");
@@ -52,13 +53,13 @@ class NarrowWindowTest : public FormFixture {
                 << control.layoutPlace << control.keptWidth;
     }
 
-    // The window in the row's state, made the row's width; the control's
-    // layout place with the label's size its caption's.
-    QWidget* resizedControl(int clientWidth, bool listState, const QString& name,
+    // The window made the row's width, then switched to the row's state; the
+    // control's layout place with the label's size its caption's.
+    QWidget* controlAtWidth(int clientWidth, bool listState, const QString& name,
                             QRect& layoutPlace, KeptWidth keptWidth) {
+        form->resize(clientWidth, form->height());
         if (listState)
             QTest::mouseClick(button, Qt::LeftButton);
-        form->resize(clientWidth, form->height());
         auto* control = form->findChild<QWidget*>(name);
         if (keptWidth == KeptWidth::Caption)
             layoutPlace.setSize(control->sizeHint());
@@ -107,7 +108,7 @@ private slots:
         QFETCH(KeptWidth, keptWidth);
         form->resize(900, form->height());
         const QWidget* control =
-            resizedControl(clientWidth, listState, name, layoutPlace, keptWidth);
+            controlAtWidth(clientWidth, listState, name, layoutPlace, keptWidth);
         QCOMPARE(form->width(), clientWidth);
         const QRect place = control->geometry();
         const QString where = QStringLiteral("%1 stands at %2 for a layout place of %3")
@@ -139,7 +140,7 @@ private slots:
         QFETCH(QRect, layoutPlace);
         QFETCH(KeptWidth, keptWidth);
         const QWidget* control =
-            resizedControl(clientWidth, listState, name, layoutPlace, keptWidth);
+            controlAtWidth(clientWidth, listState, name, layoutPlace, keptWidth);
         QCOMPARE(form->width(), clientWidth);
         QCOMPARE(control->geometry(), layoutPlace);
     }
