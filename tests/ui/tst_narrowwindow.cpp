@@ -1,3 +1,4 @@
+#include "CutNotice.h"
 #include "FormFixture.h"
 
 #include <QScreen>
@@ -85,6 +86,19 @@ private slots:
         QCOMPARE(label->size(), label->sizeHint());
         QCOMPARE(form->width(), label->width() + 2 * margin);
         QCOMPARE(label->x(), margin);
+    }
+
+    // On the least screen the window fits, 480x320 under an 8-px frame, the
+    // notice of a cut tells the longest count whole.
+    void cutNoticeIsWholeOnTheLeastScreen() {
+        form->resize(464, form->height());
+        paste(QString(32768, 'a'));
+        QVERIFY(QTest::qWaitFor([this] { return cutNotice->isVisible(); }));
+        QCOMPARE(cutNotice->text(), CutNoticeText(QString(32767, 'a')));
+        QVERIFY2(cutNotice->sizeHint().width() <= cutNotice->width(),
+                 qPrintable(QStringLiteral("the notice needs %1 px of %2")
+                                .arg(cutNotice->sizeHint().width())
+                                .arg(cutNotice->width())));
     }
 
     // Narrower than the layout, each control narrows about its centre, moved
