@@ -47,7 +47,6 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
     EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
     ListBoxOut->setItemDelegate(rows = new ListRows(ListBoxOut));
-    setBackgroundRole(QPalette::Button);
     // The window's texts are Russian whatever the desktop's language: a
     // right-to-left desktop must not mirror it, nor draw a row's minus sign
     // after its number.
@@ -79,9 +78,7 @@ void TFormMain::ButtonOKClick() {
 
 void TFormMain::ShowList() {
     setPrompt(QStringLiteral(u"Список:"));
-    EditInput->hide();
-    ButtonOK->hide();
-    LabelCutNotice->hide();
+    hideRedrawingAround({EditInput, ButtonOK, LabelCutNotice});
     // Hidden controls still answer accessibility tools: disabled, the button
     // offers no action; read-only, the box is shown as taking no text.
     EditInput->setEnabled(false);
@@ -106,6 +103,18 @@ void TFormMain::ShowList() {
     // list is, so that a screen reader names it as the one chosen.
     if (ListBoxOut->count() > 0)
         ListBoxOut->setCurrentRow(0);
+}
+
+// Qt redraws a hidden control's place in whole logical pixels; at a fractional
+// scale its edges also tint the device pixels beyond them (seen under mutter
+// at 1.5 as stale lines), so a pixel around each place is redrawn too.
+void TFormMain::hideRedrawingAround(std::initializer_list<QWidget*> controls) {
+    QRegion uncovered;
+    for (QWidget* control : controls) {
+        uncovered += control->geometry().adjusted(-1, -1, 1, 1);
+        control->hide();
+    }
+    update(uncovered);
 }
 
 void TFormMain::showCutNotice() {
