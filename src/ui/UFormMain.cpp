@@ -1,5 +1,6 @@
 #include "UFormMain.h"
 
+#include "ControlFrames.h"
 #include "CutNotice.h"
 #include "ListRows.h"
 #include "MenuFocusKeeper.h"
@@ -47,6 +48,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
     EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
     ListBoxOut->setItemDelegate(rows = new ListRows(ListBoxOut));
+    FrameControls(*EditInput, *ListBoxOut);
     // The window's texts are Russian whatever the desktop's language: a
     // right-to-left desktop must not mirror it, nor draw a row's minus sign
     // after its number.
