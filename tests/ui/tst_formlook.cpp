@@ -153,12 +153,23 @@ private slots:
             QTest::addRow("%s, white on black", qPrintable(style)) << style << true;
         }
     }
+    // Run under a desktop's platform theme, the test is there for it.
     void initTestCase() {
-        // Run under KDE's platform theme, the test is there for Breeze.
-        if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == u"kde" &&
-            !QStyleFactory::keys().contains(u"Breeze"_s, Qt::CaseInsensitive))
-            QSKIP("Breeze for Qt 6 and KDE's platform theme are not installed (Debian 13 ships "
-                  "them as breeze and plasma-integration)");
+        struct Theme {
+            const char* name;
+            const char* plugin;
+            const char* missing;
+        };
+        for (const Theme& theme :
+             {Theme{"kde", "KDEPlasmaPlatformTheme6.so",
+                    "KDE's platform theme for Qt 6 is not installed (Debian 13 ships it, with "
+                    "Breeze for Qt 6, as plasma-integration and breeze)"},
+              Theme{"gtk3", "libqgtk3.so",
+                    "GTK's platform theme is not installed (qt6-gtk-platformtheme)"}})
+            if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == QLatin1StringView(theme.name) &&
+                !QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                               u"/platformthemes/"_s + QLatin1StringView(theme.plugin)))
+                QSKIP(theme.missing);
     }
     void init() {
         applyRow();
@@ -206,7 +217,8 @@ private slots:
         const QImage unfocused = drawn(*form);
         const double focusedEdit = outlineContrast(focused, edit->geometry(), window);
         const double plainEdit = outlineContrast(unfocused, edit->geometry(), window);
-        qInfo("box outline contrast %.2f, focused %.2f; bare box %.2f, focused %.2f", plainEdit,
+        qInfo("%s on %s: box outline contrast %.2f, focused %.2f; bare box %.2f, focused %.2f",
+              qPrintable(form->style()->name()), qPrintable(QColor(window).name()), plainEdit,
               focusedEdit, bare.edit, bare.focusedEdit);
         QVERIFY(plainEdit >= std::min(3.0, bare.edit));
         QVERIFY(focusedEdit >= std::min(3.0, bare.focusedEdit));
