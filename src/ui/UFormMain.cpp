@@ -107,9 +107,10 @@ void TFormMain::ShowList() {
         ListBoxOut->setCurrentRow(0);
 }
 
-// Qt redraws a hidden control's place in whole logical pixels; at a fractional
-// scale its edges also tint the device pixels beyond them (seen under mutter
-// at 1.5 as stale lines), so a pixel around each place is redrawn too.
+// At a fractional scale a hidden control's edge may share a screen pixel
+// with what lies beyond its place, which a redraw of the place alone can
+// leave stale (mutter at 1.5 kept two such lines): a pixel around each place
+// is redrawn too.
 void TFormMain::hideRedrawingAround(std::initializer_list<QWidget*> controls) {
     QRegion uncovered;
     for (QWidget* control : controls) {
