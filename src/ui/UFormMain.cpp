@@ -1,5 +1,6 @@
 #include "UFormMain.h"
 
+#include "ControlFrames.h"
 #include "CutNotice.h"
 #include "ListRows.h"
 #include "MenuFocusKeeper.h"
@@ -47,7 +48,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
     EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
     ListBoxOut->setItemDelegate(rows = new ListRows(ListBoxOut));
-    setBackgroundRole(QPalette::Button);
+    FrameControls(*EditInput, *ListBoxOut);
     // The window's texts are Russian whatever the desktop's language: a
     // right-to-left desktop must not mirror it, nor draw a row's minus sign
     // after its number.
@@ -79,9 +80,7 @@ void TFormMain::ButtonOKClick() {
 
 void TFormMain::ShowList() {
     setPrompt(QStringLiteral(u"Список:"));
-    EditInput->hide();
-    ButtonOK->hide();
-    LabelCutNotice->hide();
+    hideRedrawingAround({EditInput, ButtonOK, LabelCutNotice});
     // Hidden controls still answer accessibility tools: disabled, the button
     // offers no action; read-only, the box is shown as taking no text.
     EditInput->setEnabled(false);
@@ -106,6 +105,19 @@ void TFormMain::ShowList() {
     // list is, so that a screen reader names it as the one chosen.
     if (ListBoxOut->count() > 0)
         ListBoxOut->setCurrentRow(0);
+}
+
+// At a fractional scale a hidden control's edge may share a screen pixel
+// with what lies beyond its place, which a redraw of the place alone can
+// leave stale (mutter at 1.5 kept two such lines): a pixel around each place
+// is redrawn too.
+void TFormMain::hideRedrawingAround(std::initializer_list<QWidget*> controls) {
+    QRegion uncovered;
+    for (QWidget* control : controls) {
+        uncovered += control->geometry().adjusted(-1, -1, 1, 1);
+        control->hide();
+    }
+    update(uncovered);
 }
 
 void TFormMain::showCutNotice() {

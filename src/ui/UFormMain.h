@@ -18,6 +18,7 @@
 
 #include <QWidget>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ protected:
 
 private:
     void setPrompt(const QString& text);
+    void hideRedrawingAround(std::initializer_list<QWidget*> controls);
     void fitControls();
     void placeForFrame(const QMargins& frame);
     void showCutNotice();
