@@ -30,6 +30,8 @@ installed=(
 for size in 16 24 32 48; do
     installed+=("usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
 done
+# A build without the package tells the project's own release (its
+# CMakeLists.txt), which is the changelog's latest.
 version=$(cd "$source_dir" && dpkg-parsechangelog --show-field Version)
 release_date=$(date --utc +%F --date "@$(cd "$source_dir" && dpkg-parsechangelog --show-field Timestamp)")
 
