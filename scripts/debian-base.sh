@@ -14,6 +14,14 @@ debian_code_name() {
     esac
 }
 
+# debian_mirror: prints the address of the Debian mirror apt already uses.
+debian_mirror() {
+    local mirror
+    mirror=$(apt-get indextargets --format '$(REPO_URI) $(LABEL)' | awk '$2 == "Debian" { print $1; exit }')
+    [ -n "$mirror" ] || { echo "apt names no Debian mirror" >&2; return 1; }
+    echo "$mirror"
+}
+
 # The tarballs are kept where sbuild and autopkgtest-virt-unshare look for
 # them by default, so that both find the same one when run by hand.
 debian_base_cache=$(realpath --canonicalize-missing "${TYPED_LIST_CHROOT_CACHE:-$HOME/.cache/sbuild}")
@@ -45,8 +53,7 @@ debian_base() {
     fi
     [ -z "$debian_allow_expired" ] || options+=(--aptopt='Acquire::Check-Valid-Until "false"')
     if [ ! -e "$debian_base_cache/$name" ]; then
-        mirror=$(apt-get indextargets --format '$(REPO_URI) $(LABEL)' | awk '$2 == "Debian" { print $1; exit }')
-        [ -n "$mirror" ] || { echo "apt names no Debian mirror to take $release from" >&2; return 1; }
+        mirror=$(debian_mirror) || return 1
         echo "== making a $variant Debian $release from $mirror (kept in $debian_base_cache/$name)" >&2
         mkdir -p "$debian_base_cache"
         debian_base_scratch=$(mktemp -d "$debian_base_cache/$name.partial.XXXXXX")
