@@ -57,8 +57,10 @@ fi
 # passed and 8 (no tests) as none, and ends well whatever autopkgtest says
 # unless its configuration has $autopkgtest_require_success. The stand-in
 # autopkgtest gives the verdict asked for in $fake/verdict, its summary only
-# of the tests it ran.
+# of the tests it ran. What sbuild built is checked by a stand-in that notes
+# it was asked.
 mkdir -p "$fake/bin" "$fake/cache"
+printf '#!/bin/sh\ntouch "%s"\n' "$fake/built-checked" >"$fake/project/tests/package/check_built_package.sh"
 touch "$fake/cache/bookworm-$arch.tar"
 cat >"$fake/bin/sbuild" <<STAND_IN
 #!/bin/bash
@@ -108,14 +110,15 @@ chmod +x "$fake/bin/"*
 
 while read -r verdict expected; do
     echo "$verdict" >"$fake/verdict"
-    rm -f "$fake/autopkgtest-args"
+    rm -f "$fake/autopkgtest-args" "$fake/built-checked"
     (cd "$fake/project" && PATH="$fake/bin:$PATH" TYPED_LIST_CHROOT_CACHE="$fake/cache" \
         scripts/autopkgtest 12 >"$fake/said" 2>&1)
     status=$?
     testbed=$(sed -n '/^--$/,$p' "$fake/autopkgtest-args" 2>/dev/null | tr '\n' ' ')
     if [ "$testbed" != "-- unshare --tarball $fake/cache/bookworm-$arch.tar " ]; then
         failed "autopkgtest verdict $verdict: it ran in the testbed '$testbed', saying $(tail -n 3 "$fake/said")"
-    elif { [ "$expected" = passes ] && [ "$status" -eq 0 ]; } || { [ "$expected" = fails ] && [ "$status" -ne 0 ]; }; then
+    elif { [ "$expected" = passes ] && [ "$status" -eq 0 ] && [ -e "$fake/built-checked" ]; } ||
+        { [ "$expected" = fails ] && [ "$status" -ne 0 ]; }; then
         passed "autopkgtest verdict $verdict: the package stage $expected"
     else
         failed "autopkgtest verdict $verdict: the package stage ended with $status, saying $(tail -n 3 "$fake/said")"
