@@ -1,6 +1,7 @@
 # Sourced by the scripts that build, test or run on a fresh Debian: which
-# release was asked for, its base system as a tarball that mmdebstrap makes,
-# and room in /etc/subuid for the user namespaces of sbuild and autopkgtest.
+# release was asked for, the mirror apt uses, its base system as a tarball
+# that mmdebstrap makes, and room in /etc/subuid for the user namespaces of
+# sbuild and autopkgtest.
 
 # debian_code_name NAME: prints the code name of a release asked for as 12,
 # 13, a code name, testing, sid or unstable; fails for a name that is not a
