@@ -51,11 +51,12 @@ else
         "saying $(tail -n 3 "$fake/said")"
 fi
 
-# scripts/autopkgtest with sbuild and autopkgtest as their manuals tell them:
-# sbuild (as of 0.85) prefixes autopkgtest with sudo unless given a root
-# argument, passes the options given, takes exit status 0 and 2 (skipped) as
-# passed and 8 (no tests) as none, and ends well whatever autopkgtest says
-# unless its configuration has $autopkgtest_require_success. The stand-in
+# scripts/autopkgtest with sbuild and autopkgtest as they work: sbuild
+# prefixes autopkgtest with sudo unless given a root argument (0.85), puts
+# its own unshare testbed before the options given unless its configuration
+# sets them (0.89), takes exit status 0 and 2 (skipped) as passed and 8 (no
+# tests) as none, and ends well whatever autopkgtest says unless its
+# configuration has $autopkgtest_require_success. The stand-in
 # autopkgtest gives the verdict asked for in $fake/verdict, its summary only
 # of the tests it ran. What sbuild built is checked by a stand-in that notes
 # it was asked.
@@ -65,6 +66,8 @@ touch "$fake/cache/bookworm-$arch.tar"
 cat >"$fake/bin/sbuild" <<STAND_IN
 #!/bin/bash
 root=(sudo --) options=() run="" build_dir=.
+grep -q '^\\\$autopkgtest_opts = ' "\${SBUILD_CONFIG:-/nonexistent}" ||
+    options=(-- unshare --release unstable --arch $arch)
 for argument in "\$@"; do
     case "\$argument" in
         --autopkgtest-root-arg=) root=() ;;
