@@ -5,7 +5,7 @@
 # test-in-chroot leaves nothing of a base that mmdebstrap failed to make or
 # was stopped making, and of its copy all but a file system mounted in it
 # from outside; autopkgtest, stopped while sbuild works, waits for
-# sbuild to clean up; and root, with no subordinate ids of its own, gets a
+# sbuild to clean up, a HUP after the TERM included; and root, with no subordinate ids of its own, gets a
 # range for sbuild and autopkgtest while the machine's files stay as they are.
 # Usage: release_scripts.sh SOURCE_DIR
 set -uo pipefail
