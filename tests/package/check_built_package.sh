@@ -44,13 +44,16 @@ for file in "${installed[@]}" usr/share/man/man1/typed-list.1.gz usr/share/doc/t
 done
 depends=$(dpkg-deb --field "$deb" Depends)
 depended_names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
-# The Qt libraries' package names change between releases (libqt6core6t64).
-qt_packages=()
-for library in $(ldd "$program" | awk '/libQt6(Core|Gui|Widgets)\.so/ { print $3 }'); do
-    qt_packages+=("$(dpkg-query --search "$(readlink -f "$library")" | cut -d: -f1)")
+# Each Qt library the program needs is depended on by its package, named
+# after its soname as Debian names library packages, less the suffix that
+# changes between releases (libqt6core6t64); read from the binary, as the
+# machine building the package need not have Qt installed.
+qt_libraries=$(readelf --dynamic "$program" | sed -n 's/.*Shared library: \[libQt6\([A-Za-z]*\)\.so\.\([0-9]*\)\]/libqt6\1\2/p')
+[ "$(wc -w <<<"$qt_libraries")" -ge 3 ] || fail "the program needs the Qt libraries: $qt_libraries"
+for library in ${qt_libraries,,}; do
+    grep -Eqx "$library(t64)?" <<<"$depended_names" || fail "Depends lacks $library: $depends"
 done
-[ ${#qt_packages[@]} -eq 3 ] || fail "the program links Qt libraries from: ${qt_packages[*]}"
-for package in libc6 libstdc++6 "${qt_packages[@]}" qt6-qpa-plugins \
+for package in libc6 libstdc++6 qt6-qpa-plugins \
     "fonts-dejavu-core | fonts-liberation2 | fonts-noto-core | fonts-freefont-ttf"; do
     grep -Fxq "$package" <<<"$depended_names" || fail "Depends lacks $package: $depends"
 done
