@@ -1,6 +1,7 @@
 # Sourced by the scripts that build, test or run on a fresh Debian: which
-# release was asked for, its base system as a tarball that mmdebstrap makes,
-# and room in /etc/subuid for the user namespaces of sbuild and autopkgtest.
+# release was asked for, the mirror apt uses, its base system as a tarball
+# that mmdebstrap makes, and room in /etc/subuid for the user namespaces of
+# sbuild and autopkgtest.
 
 # debian_code_name NAME: prints the code name of a release asked for as 12,
 # 13, a code name, testing, sid or unstable; fails for a name that is not a
@@ -12,6 +13,14 @@ debian_code_name() {
         unstable) echo sid ;;
         *) [[ "$1" =~ ^[a-z]+$ ]] && echo "$1" ;;
     esac
+}
+
+# debian_mirror: prints the address of the Debian mirror apt already uses.
+debian_mirror() {
+    local mirror
+    mirror=$(apt-get indextargets --format '$(REPO_URI) $(LABEL)' | awk '$2 == "Debian" { print $1; exit }')
+    [ -n "$mirror" ] || { echo "apt names no Debian mirror" >&2; return 1; }
+    echo "$mirror"
 }
 
 # The tarballs are kept where sbuild and autopkgtest-virt-unshare look for
@@ -45,8 +54,7 @@ debian_base() {
     fi
     [ -z "$debian_allow_expired" ] || options+=(--aptopt='Acquire::Check-Valid-Until "false"')
     if [ ! -e "$debian_base_cache/$name" ]; then
-        mirror=$(apt-get indextargets --format '$(REPO_URI) $(LABEL)' | awk '$2 == "Debian" { print $1; exit }')
-        [ -n "$mirror" ] || { echo "apt names no Debian mirror to take $release from" >&2; return 1; }
+        mirror=$(debian_mirror) || return 1
         echo "== making a $variant Debian $release from $mirror (kept in $debian_base_cache/$name)" >&2
         mkdir -p "$debian_base_cache"
         debian_base_scratch=$(mktemp -d "$debian_base_cache/$name.partial.XXXXXX")

@@ -5,7 +5,7 @@
 # test-in-chroot leaves nothing of a base that mmdebstrap failed to make or
 # was stopped making, and of its copy all but a file system mounted in it
 # from outside; autopkgtest, stopped while sbuild works, waits for
-# sbuild to clean up; and root, with no subordinate ids of its own, gets a
+# sbuild to clean up, a HUP after the TERM included; and root, with no subordinate ids of its own, gets a
 # range for sbuild and autopkgtest while the machine's files stay as they are.
 # Usage: release_scripts.sh SOURCE_DIR
 set -uo pipefail
@@ -19,7 +19,7 @@ clean_up() {
 }
 trap clean_up EXIT
 mkdir -p "$fake/scripts" "$fake/bin" "$fake/build"
-for script in piuparts test-in-chroot autopkgtest in-chroot project-files copy-project debian-base.sh; do
+for script in piuparts test-in-chroot autopkgtest in-chroot project-files copy-project debian-base.sh signals.sh; do
     cp "$source_dir/scripts/$script" "$fake/scripts/"
 done
 printf '#!/bin/sh\nexit 0\n' >"$fake/scripts/ensure-packages"
@@ -192,6 +192,41 @@ STAND_IN
     fi
 else
     skipped "mmdebstrap's stop, sbuild's stop and root's subordinate ids: they need root"
+fi
+
+# The stop runs whole whatever signals follow the first (a closed terminal
+# sends HUP and then more): HUP while sbuild cleans up after TERM, and the
+# script still ends only once sbuild has cleaned up.
+if [ "$(id -u)" -eq 0 ]; then
+    cat >"$fake/bin/sbuild" <<STAND_IN
+#!/bin/bash
+sleep 60.5 &
+trap 'kill \$!; touch "$fake/sbuild-cleaning"; sleep 2; touch "$fake/sbuild-cleaned"; exit 1' TERM
+touch "$fake/sbuild-started"
+wait
+STAND_IN
+    rm -f "$fake/sbuild-started" "$fake/sbuild-cleaning" "$fake/sbuild-cleaned"
+    TYPED_LIST_CHROOT_CACHE="$fake/cache" setsid env --default-signal "$fake/scripts/autopkgtest" 12 >/dev/null 2>&1 &
+    script=$!
+    for _ in $(seq 100); do [ -e "$fake/sbuild-started" ] && break; sleep 0.1; done
+    kill -TERM "$script"
+    for _ in $(seq 100); do [ -e "$fake/sbuild-cleaning" ] && break; sleep 0.1; done
+    kill -HUP "$script"
+    ended_early=no
+    for _ in $(seq 200); do
+        kill -0 "$script" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -e "$fake/sbuild-cleaned" ] || ended_early=yes
+    wait "$script" 2>/dev/null
+    if [ "$ended_early" = no ] && [ -e "$fake/sbuild-cleaning" ]; then
+        passed "HUP after TERM while sbuild cleans up: autopkgtest still waits for it"
+    else
+        failed "HUP after TERM while sbuild cleans up: autopkgtest ended before sbuild had cleaned up"
+        kill -KILL "$script" 2>/dev/null
+    fi
+else
+    skipped "a second signal while sbuild cleans up: sbuild's stop needs root"
 fi
 
 finish
