@@ -81,9 +81,12 @@ def test_program_ending_before_its_dying_server(start_vnc):
         os.kill(xvnc, signal.SIGSTOP)
         os.kill(session.program_pid(), signal.SIGKILL)
         try:
-            wait_for("the script asking the X server", lambda: session.pid_of("xprop"))
+            wait_for("the script asking the X server, or ending",
+                     lambda: session.pid_of("xprop") or session.process.poll() is not None)
         finally:
-            os.kill(xvnc, signal.SIGKILL)
+            # Gone already where the script ended without asking.
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(xvnc, signal.SIGKILL)
         session.check_ends_within_bound("the program, then its X server, ended")
         said.seek(0)
         text = said.read()
