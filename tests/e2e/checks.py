@@ -18,6 +18,15 @@ START_SERVER = os.path.join(SOURCE_ROOT, "scripts", "start-server.sh")
 GRACE = 5.0
 
 
+def built_program(source_root):
+    """The program of the plain build (build/test, which scripts/test makes),
+    or of the release build (build/release, which scripts/run makes) where
+    there is no plain build."""
+    builds = [os.path.join(source_root, build, "src/app/typed-list")
+              for build in ("build/test", "build/release")]
+    return next((program for program in builds if os.access(program, os.X_OK)), builds[0])
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)

@@ -21,15 +21,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from checks import SOURCE_ROOT, Processes, processes_ended, start_xvfb  # noqa: E402
-
-
-def built_program(source_root):
-    """The plain build's program, or the release build's where there is no
-    plain build."""
-    builds = [os.path.join(source_root, build, "src/app/typed-list")
-              for build in ("build/test", "build/release")]
-    return next((program for program in builds if os.access(program, os.X_OK)), builds[0])
+from checks import (SOURCE_ROOT, Processes, built_program, processes_ended,  # noqa: E402
+                    start_xvfb)
 
 
 def pytest_addoption(parser):

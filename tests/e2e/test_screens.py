@@ -22,7 +22,8 @@ def test_same_list_under_either_direction(env, start_program):
     line = "-5 -2147483648 $FFFFFFFF 12 x- abc"
     lines = ["-5", "-2147483648", "-1", "12", "x-", "abc"]
     with sans_serif_config("DejaVu Sans") as fonts:
-        shots = {language: drawn_list_of(start_program, dict(env, FONTCONFIG_FILE=fonts,
+        shots = {language: drawn_list_of(start_program,
+                                          dict(env, FONTCONFIG_FILE=fonts,
                                                LANG=f"{language}.UTF-8", LANGUAGE=language[:2]),
                                           line, lines, list_area_pixels)
                  for language in ("he_IL", "ru_RU")}
@@ -51,8 +52,8 @@ def test_stacked_marks_take_only_their_row(env, start_program):
     stacks every mark (DejaVu Sans stops stacking them past 20)."""
     stacked = "Z" + "\u0301\u0316" * 50
     with sans_serif_config("Noto Sans") as fonts:
-        rows = {middle: drawn_list_of(start_program, dict(env, FONTCONFIG_FILE=fonts), f"abc {middle} gjy",
-                                      ["abc", middle, "gjy"], list_rows)
+        rows = {middle: drawn_list_of(start_program, dict(env, FONTCONFIG_FILE=fonts),
+                                      f"abc {middle} gjy", ["abc", middle, "gjy"], list_rows)
                 for middle in ("x", stacked)}
     plain_height = rows["x"][1][0][1]
     check(13 <= plain_height <= 17, f"a plain row is {plain_height} px high")

@@ -14,8 +14,9 @@ from checks import START_SERVER, check
 def sourced(script, tmp_path, env=None):
     """Runs script in bash with start-server.sh sourced, ending what it started."""
     return subprocess.run(
-        ["bash", "-c", f"set -euo pipefail\npids=()\ntrap 'kill \"${{pids[@]}}\" 2>/dev/null || true; "
-                       f"wait' EXIT\nsource {START_SERVER}\n" + textwrap.dedent(script)],
+        ["bash", "-c", "set -euo pipefail\npids=()\n"
+                       "trap 'kill \"${pids[@]}\" 2>/dev/null || true; wait' EXIT\n"
+                       f"source {START_SERVER}\n" + textwrap.dedent(script)],
         cwd=tmp_path, capture_output=True, text=True, timeout=60, env=env)
 
 
