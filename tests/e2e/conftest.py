@@ -1,8 +1,11 @@
 """What the end-to-end tests share: the program under test, a private D-Bus
 session (on which the accessibility bus comes up when asked) and runtime
 folder for the whole run, and the X server or Wayland compositor its windows
-show on, each started when a test first needs it and ended whatever the
-outcome.
+show on, each started when a test first needs it; what a test starts (its
+program, a window manager, a server or a VNC session of its own) comes from
+its fixtures. Each process is recorded as it starts and ended whatever the
+outcome. The program is the plain build's (build/test), or the release
+build's (build/release, which scripts/run makes) where there is none.
 
     pytest-3 tests/e2e                      # every scenario, in one process
     pytest-3 tests/e2e -k undo              # those whose name holds "undo"
