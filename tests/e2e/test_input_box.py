@@ -10,7 +10,7 @@ from checks import check, wait_for, x_display
 from window_session import inside, wait_for_event
 
 
-def test_cut_line_is_announced(env, start_program):
+def test_cut_line_is_announced(env, start_program, processes):
     """A line over the box's limit is cut whole, and a notification says so."""
     session = start_program(env)
     session.control(pyatspi.ROLE_TEXT).queryEditableText().setTextContents("😀" * 20000)
@@ -41,23 +41,19 @@ def test_cut_line_is_announced(env, start_program):
 
     # Pasted from another program, a flag whose second half has no room
     # goes whole.
-    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], env=env,
-                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-    try:
-        pasted = "a" * 32765 + "🇷🇺"
-        owner.stdin.write(pasted.encode())
-        owner.stdin.close()
-        wait_for("the clipboard's owner", lambda: subprocess.run(
-            ["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
-            text=True).stdout == pasted)
-        session.click(session.control(pyatspi.ROLE_TEXT))
-        session.xdotool("key", "ctrl+a", "ctrl+v")
-        wait_for("the pasted line cut before the flag",
-                 lambda: session.input_text() == "a" * 32765)
-    finally:
-        owner.terminate()
-        owner.wait()
+    owner = processes.start(["xclip", "-quiet", "-selection", "clipboard"], env=env,
+                            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    pasted = "a" * 32765 + "🇷🇺"
+    owner.stdin.write(pasted.encode())
+    owner.stdin.close()
+    wait_for("the clipboard's owner", lambda: subprocess.run(
+        ["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True,
+        text=True).stdout == pasted)
+    session.click(session.control(pyatspi.ROLE_TEXT))
+    session.xdotool("key", "ctrl+a", "ctrl+v")
+    wait_for("the pasted line cut before the flag",
+             lambda: session.input_text() == "a" * 32765)
     check(notice.getState().contains(pyatspi.STATE_SHOWING), "the cut paste is not told")
     wait_for("the notice to count the letters now held", lambda: notice.name ==
              "Строка обрезана: в поле помещается не больше 32765 знаков.")
