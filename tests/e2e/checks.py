@@ -3,6 +3,7 @@
 import contextlib
 import os
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -11,6 +12,7 @@ import Xlib.display
 import Xlib.protocol.display
 import Xlib.error
 import Xlib.protocol.event
+import Xlib.support.unix_connect
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 START_SERVER = os.path.join(SOURCE_ROOT, "scripts", "start-server.sh")
@@ -142,6 +144,28 @@ def start_xvfb(processes, screen="1024x768"):
     """A private X server, which does not reset when its last client leaves;
     its display."""
     return ":" + processes.start_server("start_xvfb", f"{screen}x24")
+
+
+# python-xlib connects to a display's socket file where there is one, and
+# another server that tried the display as this one started may have left its
+# own file there (scripts/serve-vnc tells of it). X's own library, which the
+# program uses, goes to the server's abstract socket first, which no other
+# server can take while this one runs; so do the tests.
+socket_file_first = Xlib.support.unix_connect.get_socket
+
+
+def abstract_socket_first(dname, protocol, host, dno):
+    if protocol in (None, "unix") and not host:
+        connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            connection.connect(f"\0/tmp/.X11-unix/X{dno}")
+            return connection
+        except OSError:
+            connection.close()
+    return socket_file_first(dname, protocol, host, dno)
+
+
+Xlib.support.unix_connect.get_socket = abstract_socket_first
 
 
 def x_display(name):

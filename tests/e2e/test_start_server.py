@@ -1,14 +1,17 @@
 """scripts/start-server.sh, as the scripts that source it use it: a
 server's report taken whole, no file of its own left behind, and Xvfb kept
-from resetting between clients."""
+from resetting between clients; and the tests' own connections to a server
+it started."""
 
+import contextlib
 import os
+import socket
 import subprocess
 import textwrap
 
 import pytest
 
-from checks import START_SERVER, check
+from checks import START_SERVER, check, start_xvfb, x_display
 
 
 def sourced(script, tmp_path, env=None):
@@ -68,3 +71,22 @@ def test_no_file_is_left(tmp_path, body, starts):
     check(ran.returncode == 0, f"the script failed: {ran.stderr}")
     said = ran.stdout.splitlines()
     check(said == ([] if starts else ["no start"]), f"started {starts}, TMPDIR then held {said}")
+
+
+def test_display_reached_past_a_stale_socket_file(processes):
+    """Another server that tried the display may leave its own socket file in
+    place of this one's (scripts/serve-vnc tells of it): the server is still
+    reached, on its abstract socket, as the program reaches it."""
+    display = start_xvfb(processes)
+    path = f"/tmp/.X11-unix/X{display.lstrip(':')}"
+    os.remove(path)
+    with socket.socket(socket.AF_UNIX) as stale:
+        stale.bind(path)
+    try:
+        connection = x_display(display)
+        check(connection.screen().root.get_geometry().width == 1024,
+              "the display reached is not the server started")
+        connection.close()
+    finally:
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(path)
