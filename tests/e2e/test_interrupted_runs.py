@@ -6,7 +6,6 @@ VNC session's whole: nothing of the run is left once pytest has ended."""
 import os
 import signal
 import subprocess
-import sys
 
 import pytest
 
@@ -23,6 +22,9 @@ HANGS = {
     "the VNC session's window manager never comes": ("openbox", VNC),
 }
 STOPS = {"TERM": signal.SIGTERM, "Ctrl+C": signal.SIGINT, "the scenario's time bound": None}
+# The scenario's bound where that stops it: room for its servers to start on
+# a busy machine, and less than start-server.sh gives a server to report.
+BOUND = 8
 # The session bus starts before any scenario, out of the reach of its bound.
 CASES = [pytest.param(hang, stop, id=f"{hang}, {stop}") for hang in HANGS for stop in STOPS
          if not (HANGS[hang][0] == "dbus-daemon" and STOPS[stop] is None)]
@@ -59,11 +61,15 @@ def test_stopped_run_leaves_nothing(tmp_path, processes, request, hang, stop):
                TYPED_LIST_STOPPED_RUN=str(tmp_path))
     program = str(stand_in) if command == "typed-list" else request.config.getoption("--program")
     run = processes.start(
-        [sys.executable, "-m", "pytest", "-q", os.path.join(SOURCE_ROOT, "tests", "e2e", scenario),
-         f"--program={program}", f"--timeout={0 if STOPS[stop] else 5}"],
+        ["/usr/bin/python3", "-m", "pytest", "-q",
+         os.path.join(SOURCE_ROOT, "tests", "e2e", scenario), f"--program={program}",
+         f"--timeout={0 if STOPS[stop] else BOUND}"],
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
         text=True)
-    wait_for(f"the stand-in {command} started", started.exists, timeout=60)
+    wait_for(f"the stand-in {command} started, or the run ended",
+             lambda: started.exists() or run.poll() is not None, timeout=60)
+    check(started.exists(), f"the run ended before the stand-in {command} started:\n"
+                            f"{run.communicate()[0]}")
     if STOPS[stop] is not None:
         run.send_signal(STOPS[stop])
     try:
