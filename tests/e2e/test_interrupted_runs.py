@@ -68,8 +68,9 @@ def test_stopped_run_leaves_nothing(tmp_path, processes, request, hang, stop):
         text=True)
     wait_for(f"the stand-in {command} started, or the run ended",
              lambda: started.exists() or run.poll() is not None, timeout=60)
-    check(started.exists(), f"the run ended before the stand-in {command} started:\n"
-                            f"{run.communicate()[0]}")
+    if not started.exists():
+        raise AssertionError(f"the run ended before the stand-in {command} started:\n"
+                             f"{run.communicate()[0]}")
     if STOPS[stop] is not None:
         run.send_signal(STOPS[stop])
     try:
