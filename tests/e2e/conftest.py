@@ -146,8 +146,8 @@ def start_vnc(tmp, processes):
     when its start or the checks of its banner fail."""
     import vnc_session
 
-    def start(program=None, path=None, stderr=None, folder=None):
-        return vnc_session.VncSession(folder or tmp, processes, program, path, stderr)
+    def start(program=None, path=None, stderr=None, folder=None, variables=None):
+        return vnc_session.VncSession(folder or tmp, processes, program, path, stderr, variables)
 
     return start
 

@@ -10,6 +10,7 @@ import os
 import shutil
 import signal
 import socket
+import subprocess
 import tempfile
 
 import pytest
@@ -94,6 +95,51 @@ def test_program_ending_before_its_dying_server(start_vnc):
     check(f"{X_SERVER} ended before the program, killed by signal KILL." in text,
           f"the X server is not named: the script said {text!r}")
     print("ok: a program that ends before its dying X server leaves that server named")
+
+
+def test_dead_server_named_though_its_display_is_taken(start_vnc, processes, tmp_path):
+    """The program gone first, its X server just after, and another X server
+    on the freed display before the script looks: the script still names its
+    own server, though the other one answers on the display. Bash runs its
+    DEBUG trap (from BASH_ENV) before each command, which holds the script
+    as it begins to look."""
+    held = tmp_path / "held-at-the-look"
+    held.write_text("trap '[[ $BASH_COMMAND == *'\\''\"$status\" -ne 0'\\''* && -z ${held:-} ]] && "
+                    "{ held=1; kill -STOP $$; }' DEBUG\n")
+    with tempfile.TemporaryFile("w+") as said:
+        session = start_vnc(stderr=said, variables={"BASH_ENV": str(held)})
+        wait_for("the window", session.program_window)
+        xvnc = session.pid_of("Xvnc")
+        os.kill(session.program_pid(), signal.SIGKILL)
+        try:
+            wait_for("the script held as it looks", lambda: stopped(session.process.pid))
+            os.kill(xvnc, signal.SIGKILL)
+            wait_for("the X server gone", lambda: xvnc not in session.session_pids())
+            # Another job's server may take the display first; any server
+            # that answers there will do.
+            processes.start(["Xvfb", session.display, "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for(f"a server answering on {session.display}",
+                     lambda: answers(session.display))
+        finally:
+            os.kill(session.process.pid, signal.SIGCONT)
+        session.check_ends_within_bound("the program, then its X server, killed")
+        said.seek(0)
+        text = said.read()
+    check(f"{X_SERVER} ended before the program, killed by signal KILL." in text,
+          f"with its display taken, the X server is not named: the script said {text!r}")
+    print("ok: an X server whose display another took at once is still named")
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def answers(display):
+    """Whether an X server answers on display."""
+    return subprocess.run(["xprop", "-root"], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, timeout=10).returncode == 0
 
 
 def test_hung_server_is_ended(start_vnc):

@@ -69,10 +69,11 @@ class VncSession:
     """scripts/serve-vnc running with its own temporary folder, its session
     recorded in processes before its banner and its listeners are read."""
 
-    def __init__(self, tmp, processes, program=None, path=None, stderr=None):
+    def __init__(self, tmp, processes, program=None, path=None, stderr=None, variables=None):
         self.tmp = tmp
         self.program = program = program or PROGRAM
-        self.process = start_script(processes, tmp, program, subprocess.PIPE, stderr, path)
+        self.process = start_script(processes, tmp, program, subprocess.PIPE, stderr, path,
+                                    **(variables or {}))
         self.banner = self.read_banner()
         self.port = int(re.search(r"127\.0\.0\.1::(\d+)", self.banner).group(1))
         self.password = re.search(r"Password: (\S+)", self.banner).group(1)
