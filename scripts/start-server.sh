@@ -1,6 +1,6 @@
 # Sourced by scripts that start a server that reports where it serves once it
 # does (an X server, a session bus), and stop it with the rest of what they
-# started.
+# started; the end-to-end tests start theirs through it too.
 
 # start_reporting WHAT COMMAND [ARGS...]: starts a server that writes one line,
 # its WHAT (display number, address), to file descriptor 3 once it serves;

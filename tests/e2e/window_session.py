@@ -11,14 +11,13 @@ import subprocess
 import tempfile
 
 import pyatspi
-import Xlib.display
 import Xlib.error
 import Xlib.ext.xtest
 import Xlib.protocol.event
 import Xlib.X
 import Xlib.XK
 
-from checks import check, start_xvfb, wait_for
+from checks import check, start_xvfb, wait_for, x_display
 
 CAPTION = "Задание 3"
 APP_ID = "org.typedlist.TypedList"
@@ -29,11 +28,12 @@ DESKTOP_ENTRY = None
 
 
 class Session:
-    """The program running in this test's X server and accessibility tree."""
+    """The program running in this test's X server and accessibility tree,
+    recorded in processes as it starts."""
 
-    def __init__(self, env, stderr=None):
+    def __init__(self, env, processes, stderr=None):
         self.env = env
-        self.process = subprocess.Popen([PROGRAM], env=env, stderr=stderr)
+        self.process = processes.start([PROGRAM], env=env, stderr=stderr)
         self.frame = wait_for("the window in the accessibility tree", self.find_frame)
 
     def find_frame(self):
@@ -61,7 +61,7 @@ class Session:
         as a user does: xdotool reaches a keysym through the first level of
         the keymap that holds it, and newer keymaps hold F10 at a level that
         it reaches with Alt, which sends Shift+F10 as Shift+Alt+F10."""
-        display = Xlib.display.Display(self.env["DISPLAY"])
+        display = x_display(self.env["DISPLAY"])
         try:
             keys = [display.keysym_to_keycode(Xlib.XK.string_to_keysym(name)) for name in keysyms]
             check(all(keys), f"the keys of {keysyms} are {keys}")
@@ -110,7 +110,7 @@ class Session:
 
     def outer_geometry(self):
         """The window's frame as the window manager reports it: x, y, width, height."""
-        display = Xlib.display.Display(self.env["DISPLAY"])
+        display = x_display(self.env["DISPLAY"])
         try:
             window = self.x_window(display)
             extents = window.get_full_property(display.intern_atom("_NET_FRAME_EXTENTS"),
@@ -138,7 +138,7 @@ class Session:
 
     def close(self):
         """Closes the window as the window manager does, and returns the exit status."""
-        display = Xlib.display.Display(self.env["DISPLAY"])
+        display = x_display(self.env["DISPLAY"])
         window = self.x_window(display)
         protocols = display.intern_atom("WM_PROTOCOLS")
         message = Xlib.protocol.event.ClientMessage(
@@ -152,10 +152,13 @@ class Session:
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end when its window was closed") from None
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+    def terminate(self):
+        """Asks the program to end, as a session's end does, and waits for it."""
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end on TERM") from None
 
 
 def check_input_state(session):
@@ -187,7 +190,7 @@ def desktop_entry_value(key):
 def window_manager_running(env):
     """Whether a window manager runs: the root names its check window, and
     that window, which a window manager that ended took with it, names itself."""
-    display = Xlib.display.Display(env["DISPLAY"])
+    display = x_display(env["DISPLAY"])
     try:
         check_atom = display.intern_atom("_NET_SUPPORTING_WM_CHECK")
         named = display.screen().root.get_full_property(check_atom, Xlib.X.AnyPropertyType)
@@ -204,7 +207,7 @@ def window_manager_running(env):
 
 
 def client_geometry(session):
-    display = Xlib.display.Display(session.env["DISPLAY"])
+    display = x_display(session.env["DISPLAY"])
     try:
         window = session.x_window(display)
         origin = window.translate_coords(display.screen().root, 0, 0)
@@ -238,10 +241,10 @@ def wait_for_event(what, event_type, predicate, action):
 
 
 @contextlib.contextmanager
-def window_manager(env, command=("openbox",)):
+def window_manager(env, processes, command=("openbox",)):
     """A window manager, openbox unless told, running on the test's X server
     for the time of the block."""
-    manager = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL)
+    manager = processes.start(command, env=env, stdout=subprocess.DEVNULL)
     try:
         wait_for("the window manager", lambda: window_manager_running(env))
         yield
@@ -294,7 +297,7 @@ class Heard:
 
 
 def list_area_pixels(session):
-    display = Xlib.display.Display(session.env["DISPLAY"])
+    display = x_display(session.env["DISPLAY"])
     try:
         x, y, width, height = session.control(pyatspi.ROLE_LIST).queryComponent().getExtents(
             pyatspi.DESKTOP_COORDS)
@@ -335,20 +338,17 @@ def sans_serif_config(family):
         os.remove(fonts.name)
 
 
-def drawn_list_of(env, line, lines, read):
+def drawn_list_of(start_program, env, line, lines, read):
     """Runs the program, puts line in and presses «ОК»; once the list shows
     lines and is drawn, returns what read takes of the session."""
-    session = Session(env)
-    try:
-        session.type_by_accessibility(line)
-        session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
-        check_list_state(session, lines)
-        drawn_list_pixels(session)
-        taken = read(session)
-        check(session.close() == 0, "exit status after closing")
-        return taken
-    finally:
-        session.stop()
+    session = start_program(env)
+    session.type_by_accessibility(line)
+    session.press_by_accessibility(session.control(pyatspi.ROLE_PUSH_BUTTON))
+    check_list_state(session, lines)
+    drawn_list_pixels(session)
+    taken = read(session)
+    check(session.close() == 0, "exit status after closing")
+    return taken
 
 
 # The lines typed through X with xdotool, whose characters the keyboard map
@@ -364,7 +364,7 @@ def map_typed_characters(display_name, text):
     and a program under load may read a key before it has read the new map,
     which loses the character.
     """
-    display = Xlib.display.Display(display_name)
+    display = x_display(display_name)
     try:
         first = display.display.info.min_keycode
         count = display.display.info.max_keycode - first + 1
@@ -404,10 +404,8 @@ def check_controls_fit(session, where):
                       f"{where}: the input box is {place[2]} wide in a window of {window[2]}")
 
 
-def start_x11(runtime_dir, started):
-    xvfb, display = start_xvfb()
-    started.append(xvfb)
-    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir,
+def start_x11(runtime_dir, processes):
+    env = dict(os.environ, DISPLAY=start_xvfb(processes), XDG_RUNTIME_DIR=runtime_dir,
                QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("WAYLAND_DISPLAY", None)
     wait_for("the X server", lambda: subprocess.run(
@@ -416,16 +414,15 @@ def start_x11(runtime_dir, started):
     return env
 
 
-def start_weston(runtime_dir, socket, started, *options):
-    """A headless weston serving socket, recorded in started as it starts;
+def start_weston(runtime_dir, socket, processes, *options):
+    """A headless weston serving socket, recorded in processes as it starts;
     returns the environment of a program that shows its window there."""
     env = dict(os.environ, WAYLAND_DISPLAY=socket, XDG_RUNTIME_DIR=runtime_dir,
                QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("DISPLAY", None)
-    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--use-pixman",
-                               f"--socket={socket}", "--idle-time=0", *options], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started.append(weston)
+    weston = processes.start(["weston", "--backend=headless-backend.so", "--use-pixman",
+                              f"--socket={socket}", "--idle-time=0", *options], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def listening():
         if weston.poll() is not None:
