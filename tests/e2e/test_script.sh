@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/test with stand-ins for the tools it drives: the package stage
-# starts before the builds and runs beside them; its log is shown after them,
+# runs beside the builds; its log is shown after them,
 # and its failure fails the run; each stage tells its time; a failed build,
 # or a signal to the run (to its process group as a terminal sends it, or to
 # the script alone while it waits for the package stage), stops the package
@@ -14,24 +14,35 @@ mkdir -p "$fake/scripts" "$fake/bin" "$fake/src" "$fake/tests" "$fake/bench"
 cp "$source_dir/scripts/test" "$fake/scripts/"
 printf '#!/bin/sh\nexit 0\n' >"$fake/scripts/ensure-packages"
 export RECORD=$fake/record
+# meet SELF OTHER: SELF has come; waits 10 s at most for OTHER to come too,
+# which only a stage at work at the same time can.
+cat >"$fake/meet" <<STAND_IN
+touch "$fake/\$1"
+for _ in \$(seq 100); do [ -e "$fake/\$2" ] && exit 0; sleep 0.1; done
+echo "stand-in: \$1 did not meet \$2"
+exit 1
+STAND_IN
 # cmake, ctest and clang-format: each call recorded; the one that FAIL_AT
-# names fails, and the one that WAIT_AT names waits to be stopped.
+# names fails, the one that WAIT_AT names waits to be stopped, and the one
+# that MEET_AT names meets the package stage.
 cat >"$fake/bin/tool" <<STAND_IN
 #!/bin/sh
 echo "\$(basename "\$0") \$*" >>"\$RECORD"
 case "\$(basename "\$0") \$*" in
     *"\${FAIL_AT:-nothing}"*) echo "stand-in failure: \$*"; exit 1 ;;
     *"\${WAIT_AT:-nothing}"*) touch "$fake/waiting"; exec sleep 60.5 ;;
+    *"\${MEET_AT:-nothing}"*) exec sh "$fake/meet" builds-met package-met ;;
 esac
 STAND_IN
 for tool in cmake ctest clang-format; do ln -s tool "$fake/bin/$tool"; done
-# The package stage as PACKAGE_STAGE says: it passes, fails, or works until
-# stopped, and then takes a moment to clean up, as sbuild does.
+# The package stage as PACKAGE_STAGE says: it passes once it has met the
+# builds at work, fails, or works until stopped, and then takes a moment to
+# clean up, as sbuild does.
 cat >"$fake/scripts/autopkgtest" <<STAND_IN
 #!/bin/bash
 echo "autopkgtest \$*" >>"\$RECORD"
 case "\$PACKAGE_STAGE" in
-    pass) echo "stand-in autopkgtest: all tests passed" ;;
+    pass) sh "$fake/meet" package-met builds-met && echo "stand-in autopkgtest: all tests passed" ;;
     fail) echo "stand-in sbuild failed"; exit 1 ;;
     work)
         sleep 60.5 &
@@ -48,21 +59,19 @@ source "$source_dir/tests/e2e/cases.sh"
 # run_test [VAR=VALUE...]: runs scripts/test to its end with the variables
 # given; sets `status`, and `said` to its output.
 run_test() {
-    rm -f "$RECORD"
+    rm -f "$RECORD" "$fake/builds-met" "$fake/package-met"
     said=$(env "$@" "$fake/scripts/test" 2>&1)
     status=$?
 }
 
-run_test PACKAGE_STAGE=pass
-first=$(grep -v '^clang-format ' "$RECORD" | head -n 1)
+run_test PACKAGE_STAGE=pass MEET_AT="ctest --test-dir build/test"
 after_builds=$(sed -n '/^== fuzzing.*processor time$/,$p' <<<"$said")
 timed=$(grep -cE '^== (formatting|plain build|sanitizer build|fuzzing.*|the package built.*): ([0-9]+ min )?[0-9]+ s, [0-9]+ s of processor time$' <<<"$said")
-if [ "$status" -eq 0 ] && [ "${first%% *}" = autopkgtest ] &&
-    grep -q "stand-in autopkgtest: all tests passed" <<<"$after_builds" && [ "$timed" -eq 5 ] &&
-    grep -q "^== every stage passed in [0-9]" <<<"$said"; then
-    passed "the package stage starts first, its log follows the builds, and each of the 5 stages is timed"
+if [ "$status" -eq 0 ] && grep -q "stand-in autopkgtest: all tests passed" <<<"$after_builds" &&
+    [ "$timed" -eq 5 ] && grep -q "^== every stage passed in [0-9]" <<<"$said"; then
+    passed "the package stage runs beside the plain build's tests, its log follows the builds, and each of the 5 stages is timed"
 else
-    failed "a passing run: status $status, first started: $first, $timed stages timed, saying:" "$said"
+    failed "a passing run: status $status, $timed stages timed, saying:" "$said"
 fi
 
 run_test PACKAGE_STAGE=fail
