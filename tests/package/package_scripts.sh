@@ -162,9 +162,11 @@ while read -r given; do
         *) failed "a test is not given the installed program and desktop entry: $given" ;;
     esac
 done <"$fake/given"
-# The modules that test the project's scripts (the VNC session, the server
-# starts) need its tree: they run in the build's CTest only.
-not_run=$(grep -v -e '^tests/e2e/test_vnc_' -e '^tests/e2e/test_start_server' <<<"$modules" |
+# The modules that test the project's scripts and the suite itself (the VNC
+# session, the server starts, interrupted runs, the program lookup) need its
+# tree: they run in the build's CTest only.
+not_run=$(grep -v -e '^tests/e2e/test_vnc_' -e '^tests/e2e/test_start_server' \
+    -e '^tests/e2e/test_interrupted_runs' -e '^tests/e2e/test_program_lookup' <<<"$modules" |
     while read -r module; do grep -qw "$module" "$fake/given" || echo "$module"; done)
 if [ -z "$not_run" ] && [ "$(wc -l <"$fake/given")" -ge 3 ]; then
     passed "debian/tests run every module that tests the program, on the installed one"
