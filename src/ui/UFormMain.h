@@ -31,14 +31,20 @@ public:
 
     void ButtonOKClick();
     void ShowList();
+    // GNOME's text scaling factor, which Qt does not apply to the desktop's font.
+    void setTextScalingFactor(qreal factor);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFont formFont() const;
+    void setControlFonts();
+    void rescale();
     void setPrompt(const QString& text);
     void fitControls();
     void placeForFrame(const QMargins& frame);
@@ -46,13 +52,17 @@ private:
     void hideCutNoticeOnceShortened();
 
     ListRows* rows = nullptr;
+    // The layout's growth with the desktop's text (LayoutScale); the places
+    // below are the layout's own, before it.
+    qreal layoutScale = 1;
+    qreal textScalingFactor = 1;
     // The client size the layout was made for, margins around the controls included.
     QSize layoutClientSize;
     // The controls' places in the layout; the label's size follows its caption.
     QPoint labelLayoutTopLeft;
     std::vector<std::pair<QWidget*, QRect>> layoutPlaces;
     static constexpr int narrowestMargin = 8;
-    int narrowestClientWidth = 0;
+    qreal narrowestLayoutWidth = 0;
     // The box's length when the notice last told of a cut.
     qsizetype lengthWhenCut = 0;
 };

@@ -1,0 +1,50 @@
+#include "DesktopLook.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString contrastKey = QStringLiteral("contrast");
+const QString textScalingKey = QStringLiteral("text-scaling-factor");
+
+// The portal's color-scheme: 0 no preference, 1 dark, 2 light; contrast: 0
+// normal, 1 high.
+constexpr uint preferDark = 1;
+constexpr uint highContrast = 1;
+
+} // namespace
+
+DesktopLook::DesktopLook(QObject* parent)
+    : QObject(parent), portal({{appearanceGroup, colorSchemeKey},
+                               {appearanceGroup, contrastKey},
+                               {interfaceGroup, textScalingKey}}) {
+    connect(&portal, &SettingsPortal::settingChanged, this, &DesktopLook::settingChanged);
+}
+
+void DesktopLook::settingChanged(const QString& group, const QString& key, const QVariant& value) {
+    if (group == interfaceGroup && key == textScalingKey) {
+        const qreal factor = value.toReal();
+        if (factor > 0)
+            emit textScalingFactorChanged(factor);
+        return;
+    }
+    if (key == colorSchemeKey)
+        appearance.dark = value.toUInt() == preferDark;
+    else
+        appearance.highContrast = value.toUInt() == highContrast;
+    applyPalette();
+}
+
+// The theme's palette is judged as the theme gives it: the program's own is
+// taken back first. A palette with no role set follows the theme again.
+void DesktopLook::applyPalette() {
+    if (paletteSet)
+        QGuiApplication::setPalette(QPalette());
+    const std::optional<QPalette> palette = DesktopPalette(QGuiApplication::palette(), appearance);
+    paletteSet = palette.has_value();
+    if (paletteSet)
+        QGuiApplication::setPalette(*palette);
+}
