@@ -72,6 +72,9 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
             Qt::SingleShotConnection);
     connect(EditInput, &TInputEdit::cutWhole, this, &TFormMain::showCutNotice);
     connect(EditInput, &QLineEdit::textChanged, this, &TFormMain::hideCutNoticeOnceShortened);
+    // The application is told of a new desktop font whether or not its loop
+    // runs yet; its widgets only once it does.
+    qApp->installEventFilter(this);
 }
 
 void TFormMain::ButtonOKClick() {
@@ -137,12 +140,6 @@ void TFormMain::setControlFonts() {
 void TFormMain::setTextScalingFactor(qreal factor) {
     textScalingFactor = factor;
     rescale();
-}
-
-void TFormMain::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationFontChange)
-        rescale();
 }
 
 // The layout grown anew from its own places, where the desktop's text changed
@@ -216,6 +213,8 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationFontChange)
+        rescale();
     // The frame is known only once the window manager has framed the mapped
     // window, which may be after the window was first drawn; every expose,
     // move or resize until then may bring it.
