@@ -1,6 +1,6 @@
 #include "DesktopLook.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 namespace {
 
@@ -14,6 +14,18 @@ const QString textScalingKey = QStringLiteral("text-scaling-factor");
 // normal, 1 high.
 constexpr uint preferDark = 1;
 constexpr uint highContrast = 1;
+
+// Under high contrast, every control's outline in the text's colour, and the
+// focus as a thicker one in the highlight's: the styles draw theirs from the
+// window's colour, a shade that stands out from it less than 3:1. Border and
+// padding together keep the contents where they are.
+const QString highContrastOutlines = QStringLiteral(
+    "QLineEdit, QAbstractItemView, QPushButton"
+    " { border: 1px solid palette(window-text); padding: 1px; }"
+    "QLineEdit:focus, QAbstractItemView:focus, QPushButton:focus"
+    " { border: 2px solid palette(highlight); padding: 0px; }"
+    "QPushButton { background: palette(button); color: palette(button-text); }"
+    "QPushButton:pressed { background: palette(highlight); color: palette(highlighted-text); }");
 
 } // namespace
 
@@ -42,9 +54,12 @@ void DesktopLook::settingChanged(const QString& group, const QString& key, const
 // taken back first. A palette with no role set follows the theme again.
 void DesktopLook::applyPalette() {
     if (paletteSet)
-        QGuiApplication::setPalette(QPalette());
-    const std::optional<QPalette> palette = DesktopPalette(QGuiApplication::palette(), appearance);
+        QApplication::setPalette(QPalette());
+    const std::optional<QPalette> palette = DesktopPalette(QApplication::palette(), appearance);
     paletteSet = palette.has_value();
     if (paletteSet)
-        QGuiApplication::setPalette(*palette);
+        QApplication::setPalette(*palette);
+    const QString outlines = appearance.highContrast ? highContrastOutlines : QString();
+    if (qApp->styleSheet() != outlines)
+        qApp->setStyleSheet(outlines);
 }
