@@ -25,11 +25,14 @@ int Scaled(int length, qreal scale) {
     return qRound(length * scale);
 }
 
+QPoint Scaled(const QPoint& point, qreal scale) {
+    return {Scaled(point.x(), scale), Scaled(point.y(), scale)};
+}
+
 // Edges scaled, not the size alone, so that controls that meet in the layout
 // still meet.
 QRect Scaled(const QRect& place, qreal scale) {
-    const int left = Scaled(place.left(), scale);
-    const int top = Scaled(place.top(), scale);
-    return {left, top, Scaled(place.left() + place.width(), scale) - left,
-            Scaled(place.top() + place.height(), scale) - top};
+    const QPoint topLeft = Scaled(place.topLeft(), scale);
+    const QPoint end = Scaled(place.topLeft() + QPoint(place.width(), place.height()), scale);
+    return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
 }

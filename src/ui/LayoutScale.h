@@ -14,4 +14,5 @@ class QFont;
 qreal LayoutScale(const QFont& generalFont, qreal logicalDpi, qreal textScalingFactor);
 
 int Scaled(int length, qreal scale);
+QPoint Scaled(const QPoint& point, qreal scale);
 QRect Scaled(const QRect& place, qreal scale);

@@ -151,7 +151,7 @@ void TFormMain::rescale() {
     layoutScale = scale;
     const QFont font = formFont();
     // The rows are measured in the list's new font before it lays them out anew.
-    if (ListBoxOut->isVisible()) {
+    if (ListBoxOut->isVisibleTo(this)) {
         QStringList lines;
         for (int row = 0; row < ListBoxOut->count(); ++row)
             lines.append(ListBoxOut->item(row)->text());
@@ -173,8 +173,7 @@ void TFormMain::setPrompt(const QString& text) {
 // where the window holds it.
 void TFormMain::fitControls() {
     const int layoutWidth = Scaled(layoutClientSize.width(), layoutScale);
-    const QRect labelPlace(Scaled(QRect(labelLayoutTopLeft, QSize()), layoutScale).topLeft(),
-                           LabelPrompt->sizeHint());
+    const QRect labelPlace(Scaled(labelLayoutTopLeft, layoutScale), LabelPrompt->sizeHint());
     LabelPrompt->setGeometry(NarrowedPlace(labelPlace, layoutWidth, width(), labelPlace.width()));
     for (const auto& [control, layoutPlace] : layoutPlaces) {
         const QRect place = Scaled(layoutPlace, layoutScale);

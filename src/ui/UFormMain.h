@@ -9,6 +9,9 @@
 // Enter presses it while it has the focus; outside a dialog that never makes
 // Enter in the input box press it.
 //
+// Where the desktop's text is larger than the layout's, the whole layout grows
+// with it (LayoutScale), also while the window is open.
+//
 // The window stands where WindowPlacement puts it, and is never made smaller
 // than its controls need; on a screen narrower than the layout, the controls
 // narrow with it (NarrowedPlace). Ctrl+Q closes it, in either state, also where no

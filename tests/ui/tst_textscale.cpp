@@ -30,7 +30,7 @@ private:
         for (const auto& [control, place] : places)
             QVERIFY2(control->geometry() == Scaled(place, scale),
                      qPrintable(control->objectName()));
-        QCOMPARE(label->pos(), Scaled(QRect(224, 27, 0, 0), scale).topLeft());
+        QCOMPARE(label->pos(), Scaled(QPoint(224, 27), scale));
         QCOMPARE(label->font().pixelSize(), Scaled(32, scale));
         QCOMPARE(edit->font().pixelSize(), Scaled(27, scale));
         QCOMPARE(button->font().pixelSize(), Scaled(11, scale));
