@@ -45,7 +45,7 @@ void DesktopLook::settingChanged(const QString& group, const QString& key, const
     }
     if (key == colorSchemeKey)
         appearance.dark = value.toUInt() == preferDark;
-    else
+    else if (key == contrastKey)
         appearance.highContrast = value.toUInt() == highContrast;
     applyPalette();
 }

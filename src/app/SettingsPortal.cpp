@@ -66,7 +66,9 @@ SettingsPortal::SettingsPortal(std::vector<PortalSetting> settings, QObject* par
 void SettingsPortal::answered(QDBusPendingCallWatcher* call, const PortalSetting& setting) {
     call->deleteLater();
     const QVariant value = replyValue(call->reply());
-    if (value.isValid())
+    const bool stale = std::find(changedSinceAsked.begin(), changedSinceAsked.end(), setting) !=
+                       changedSinceAsked.end();
+    if (value.isValid() && !stale)
         emit settingChanged(setting.first, setting.second, value);
 }
 
@@ -75,6 +77,10 @@ void SettingsPortal::changed(const QDBusMessage& message) {
     if (arguments.size() != 3)
         return;
     const PortalSetting setting{arguments[0].toString(), arguments[1].toString()};
-    if (std::find(watched.begin(), watched.end(), setting) != watched.end())
-        emit settingChanged(setting.first, setting.second, unwrapped(arguments[2]));
+    if (std::find(watched.begin(), watched.end(), setting) == watched.end())
+        return;
+    if (std::find(changedSinceAsked.begin(), changedSinceAsked.end(), setting) ==
+        changedSinceAsked.end())
+        changedSinceAsked.push_back(setting);
+    emit settingChanged(setting.first, setting.second, unwrapped(arguments[2]));
 }

@@ -40,4 +40,7 @@ private:
     void answered(QDBusPendingCallWatcher* call, const PortalSetting& setting);
 
     std::vector<PortalSetting> watched;
+    // Settings changed since they were asked for: an answer that comes later
+    // is older than the change.
+    std::vector<PortalSetting> changedSinceAsked;
 };

@@ -102,6 +102,21 @@ private slots:
         QTRY_VERIFY(paletteIsDark());
     }
 
+    // A change signalled while the first answer is on its way is the newer.
+    void aChangeOutrunsTheFirstAnswer() {
+        portal.set(appearance, u"color-scheme"_s, 1U);
+        portal.set(appearance, u"contrast"_s, 0U);
+        portal.set(interface, u"text-scaling-factor"_s, 2.0);
+        portal.hold();
+        openLookAndForm();
+        QTRY_COMPARE(portal.heldReplies(), 3);
+        portal.change(appearance, u"color-scheme"_s, 0U);
+        portal.release();
+        // Answered last: once the window has grown, the other answers are in.
+        QTRY_VERIFY(form->width() > 647);
+        QVERIFY(!paletteIsDark());
+    }
+
     void lightOrNoPreferenceKeepsTheTheme_data() {
         QTest::addColumn<uint>("colorScheme");
         QTest::newRow("no preference") << 0U;

@@ -91,6 +91,11 @@ public:
         held.clear();
     }
 
+    qsizetype heldReplies() {
+        const QMutexLocker lock(&mutex);
+        return held.size();
+    }
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
