@@ -1,6 +1,7 @@
 #include "DesktopLook.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -59,6 +60,12 @@ void DesktopLook::applyPalette() {
     paletteSet = palette.has_value();
     if (paletteSet)
         QApplication::setPalette(*palette);
+    // Windows already shown kept the palette they had under Qt 6.4, each of
+    // their widgets its own; told, each window takes the new one down to its
+    // controls.
+    QEvent changed(QEvent::ApplicationPaletteChange);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QApplication::sendEvent(window, &changed);
     const QString outlines = appearance.highContrast ? highContrastOutlines : QString();
     if (qApp->styleSheet() != outlines)
         qApp->setStyleSheet(outlines);

@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+// Waits are qWaitFor, not QTRY_*: Qt 6.8's macros narrow their timeout.
+//
 // The window under the dark style, high contrast and GNOME's text scaling
 // factor as a settings portal of the test's own gives them, at start and when
 // they change while the window is open; the contrast of what is drawn is
@@ -37,7 +39,16 @@ private:
                palette.color(QPalette::WindowText).lightness();
     }
 
+    static int windowLightness() {
+        return QGuiApplication::palette().color(QPalette::Window).lightness();
+    }
+
     QImage drawn() const { return form->grab().toImage(); }
+
+    // Whether the window is drawn dark, not only its palette set so.
+    bool drawnDark() const {
+        return RelativeLuminance(Background(drawn(), label->geometry())) < 0.18;
+    }
 
     // The contrast of each text drawn, in the input state with text typed
     // and in the list state: the prompt, the box's text, the button's
@@ -99,7 +110,7 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(!paletteIsDark());
         portal.release();
-        QTRY_VERIFY(paletteIsDark());
+        QVERIFY(QTest::qWaitFor([&] { return paletteIsDark(); }));
     }
 
     // A change signalled while the first answer is on its way is the newer.
@@ -109,11 +120,11 @@ private slots:
         portal.set(interface, u"text-scaling-factor"_s, 2.0);
         portal.hold();
         openLookAndForm();
-        QTRY_COMPARE(portal.heldReplies(), 3);
+        QVERIFY(QTest::qWaitFor([&] { return portal.heldReplies() == 3; }));
         portal.change(appearance, u"color-scheme"_s, 0U);
         portal.release();
         // Answered last: once the window has grown, the other answers are in.
-        QTRY_VERIFY(form->width() > 647);
+        QVERIFY(QTest::qWaitFor([&] { return form->width() > 647; }));
         QVERIFY(!paletteIsDark());
     }
 
@@ -131,7 +142,7 @@ private slots:
         portal.set(interface, u"text-scaling-factor"_s, 2.0);
         const QSize unscaled(647, 201);
         openLookAndForm();
-        QTRY_VERIFY(form->width() > unscaled.width());
+        QVERIFY(QTest::qWaitFor([&] { return form->width() > unscaled.width(); }));
         QCOMPARE(QGuiApplication::palette(), themePalette);
         QVERIFY(qApp->styleSheet().isEmpty());
     }
@@ -153,11 +164,12 @@ private slots:
         portal.set(appearance, u"color-scheme"_s, colorScheme);
         portal.set(appearance, u"contrast"_s, contrast);
         openLookAndForm();
-        QTRY_COMPARE(paletteIsDark(), dark);
+        QVERIFY(QTest::qWaitFor([&] { return paletteIsDark() == dark; }));
         // Both answers are in once the palette is what both ask for.
+        const int window = dark ? 0 : 255;
         if (contrast == 1)
-            QTRY_COMPARE(QGuiApplication::palette().color(QPalette::Window).lightness(),
-                         dark ? 0 : 255);
+            QVERIFY(QTest::qWaitFor([&] { return windowLightness() == window; }));
+        QCOMPARE(drawnDark(), dark);
         verifyTextContrast(aim);
     }
 
@@ -171,8 +183,8 @@ private slots:
         portal.set(appearance, u"color-scheme"_s, colorScheme);
         portal.set(appearance, u"contrast"_s, 1U);
         openLookAndForm();
-        QTRY_COMPARE(QGuiApplication::palette().color(QPalette::Window).lightness(),
-                     colorScheme == 1 ? 0 : 255);
+        const int window = colorScheme == 1 ? 0 : 255;
+        QVERIFY(QTest::qWaitFor([&] { return windowLightness() == window; }));
         for (QWidget* control : {static_cast<QWidget*>(edit), static_cast<QWidget*>(button)}) {
             const double outline = outlineContrast(control);
             QVERIFY2(outline >= 3,
@@ -187,13 +199,15 @@ private slots:
         openLookAndForm();
         QCOMPARE(QGuiApplication::palette(), themePalette);
         portal.change(appearance, u"color-scheme"_s, 1U);
-        QTRY_VERIFY(paletteIsDark());
+        QVERIFY(QTest::qWaitFor([&] { return paletteIsDark(); }));
+        QVERIFY(drawnDark());
         portal.change(appearance, u"contrast"_s, 1U);
-        QTRY_COMPARE(QGuiApplication::palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(QTest::qWaitFor([&] { return windowLightness() == 0; }));
         portal.change(appearance, u"color-scheme"_s, 0U);
-        QTRY_COMPARE(QGuiApplication::palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(QTest::qWaitFor([&] { return windowLightness() == 255; }));
+        QVERIFY(!drawnDark());
         portal.change(appearance, u"contrast"_s, 0U);
-        QTRY_COMPARE(QGuiApplication::palette(), themePalette);
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::palette() == themePalette; }));
         QCOMPARE(form->palette().color(QPalette::Window), themePalette.color(QPalette::Window));
     }
 
@@ -202,10 +216,11 @@ private slots:
         openLookAndForm();
         const qreal scale = LayoutScale(QApplication::font(), form->logicalDpiY(), 1.5);
         QVERIFY(scale > 1);
-        QTRY_COMPARE(form->size(), QSize(Scaled(647, scale), Scaled(201, scale)));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return form->size() == QSize(Scaled(647, scale), Scaled(201, scale)); }));
         QCOMPARE(edit->geometry(), Scaled(QRect(56, 90, 561, 40), scale));
         portal.change(interface, u"text-scaling-factor"_s, 1.0);
-        QTRY_COMPARE(form->size(), QSize(647, 201));
+        QVERIFY(QTest::qWaitFor([&] { return form->size() == QSize(647, 201); }));
     }
 };
 
