@@ -1,5 +1,6 @@
 #include "UFormMain.h"
 
+#include "ApplicationFontWatcher.h"
 #include "CutNotice.h"
 #include "LayoutScale.h"
 #include "ListRows.h"
@@ -72,9 +73,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
             Qt::SingleShotConnection);
     connect(EditInput, &TInputEdit::cutWhole, this, &TFormMain::showCutNotice);
     connect(EditInput, &QLineEdit::textChanged, this, &TFormMain::hideCutNoticeOnceShortened);
-    // The application is told of a new desktop font whether or not its loop
-    // runs yet; its widgets only once it does.
-    qApp->installEventFilter(this);
+    new ApplicationFontWatcher(this, [this] { rescale(); });
 }
 
 void TFormMain::ButtonOKClick() {
@@ -212,8 +211,6 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationFontChange)
-        rescale();
     // The frame is known only once the window manager has framed the mapped
     // window, which may be after the window was first drawn; every expose,
     // move or resize until then may bring it.
