@@ -59,15 +59,24 @@ private:
     }
 };
 #else
+#include "DesktopLook.h"
 #include "QtTranslations.h"
 #include "UFormMain.h"
 #include "WindowIcon.h"
-// As the program starts: Qt's translations, the icon, the window.
-class Window : public TFormMain {
-public:
-    Window() {
+// As the program starts: Qt's translations, the icon, the desktop's settings
+// asked of the portal, the window.
+struct StartBeforeWindow {
+    StartBeforeWindow() {
         InstallQtTranslations();
         QApplication::setWindowIcon(WindowIcon());
+    }
+    DesktopLook look;
+};
+class Window : private StartBeforeWindow, public TFormMain {
+public:
+    Window() {
+        QObject::connect(&look, &DesktopLook::textScalingFactorChanged, this,
+                         &TFormMain::setTextScalingFactor);
     }
 };
 #endif

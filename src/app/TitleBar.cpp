@@ -1,15 +1,10 @@
 #include "TitleBar.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
+#include "SettingsPortal.h"
+
 #include <QGuiApplication>
 
 namespace {
-
-// Long enough for a portal started on demand, short enough not to hold the
-// window back long where none answers.
-constexpr int portalTimeoutMs = 2000;
 
 // Qt's Adwaita bar takes a layout of a left and a right part.
 bool IsButtonLayout(const QString& layout) {
@@ -29,20 +24,9 @@ QByteArray TitleBarDecoration(const QString& platform, const QByteArray& chosenD
 }
 
 QString PortalButtonLayout() {
-    QDBusMessage read = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    read << QStringLiteral("org.gnome.desktop.wm.preferences") << QStringLiteral("button-layout");
-    const QDBusMessage reply =
-        QDBusConnection::sessionBus().call(read, QDBus::Block, portalTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    // The portal wraps the setting's value in a variant of its own.
-    QVariant value = reply.arguments().constFirst();
-    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value.toString();
+    return ReadPortalSetting({QStringLiteral("org.gnome.desktop.wm.preferences"),
+                              QStringLiteral("button-layout")})
+        .toString();
 }
 
 void ChooseTitleBar() {

@@ -1,3 +1,4 @@
+#include "DesktopLook.h"
 #include "DisplayCheck.h"
 #include "PlatformStartGuard.h"
 #include "QtTranslations.h"
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(TYPED_LIST_APP_ID));
     QApplication::setWindowIcon(WindowIcon());
     ChooseTitleBar();
+    const DesktopLook look;
     TFormMain FormMain;
+    QObject::connect(&look, &DesktopLook::textScalingFactorChanged, &FormMain,
+                     &TFormMain::setTextScalingFactor);
     FormMain.show();
     return application.exec();
 }

@@ -37,10 +37,12 @@ bool StyleFramesBox(const QLineEdit& box, int height) {
     return false;
 }
 
-void FrameControls(QLineEdit& box, QListWidget& list) {
-    const QRect place = box.geometry();
-    box.setGeometry(
-        FramedBoxPlace(place, StyleFramesBox(box, place.height()), box.sizeHint().height()));
+QRect FramedPlace(const QLineEdit& box, const QRect& layoutPlace) {
+    return FramedBoxPlace(layoutPlace, StyleFramesBox(box, layoutPlace.height()),
+                          box.sizeHint().height());
+}
+
+void FrameList(QListWidget& list) {
     // Breeze's own switch, which KDE's programs set for the same reason;
     // other styles frame the list anyway and ignore it.
     list.setProperty("_breeze_force_frame", true);

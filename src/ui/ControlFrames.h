@@ -18,6 +18,9 @@ QRect FramedBoxPlace(const QRect& layoutPlace, bool framedThere, int askedHeight
 // Whether the style draws the box's frame at the given height.
 bool StyleFramesBox(const QLineEdit& box, int height);
 
-// Places the box where its style frames it, and asks the style to frame the
-// list.
-void FrameControls(QLineEdit& box, QListWidget& list);
+// The box's place where its style frames it, from the place the layout gives
+// it, in the box's font as it is.
+QRect FramedPlace(const QLineEdit& box, const QRect& layoutPlace);
+
+// Asks the style to frame the list where it stands.
+void FrameList(QListWidget& list);

@@ -1,7 +1,9 @@
 #include "UFormMain.h"
 
+#include "ApplicationFontWatcher.h"
 #include "ControlFrames.h"
 #include "CutNotice.h"
+#include "LayoutScale.h"
 #include "ListRows.h"
 #include "MenuFocusKeeper.h"
 #include "NarrowedPlace.h"
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -40,15 +43,14 @@ QFont pixelFont(const QString& family, int pixelHeight) {
 
 TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     InstallAccessibleInterfaces();
-    // Designer forms hold fonts in points only; these heights are in pixels.
+    layoutScale = LayoutScale(QApplication::font(), logicalDpiY(), textScalingFactor);
     // The form's font goes first so that the controls built from the layout
     // inherit it.
-    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(formFont());
     setupUi(this);
-    LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), 32));
-    EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), 27));
+    setControlFonts();
     ListBoxOut->setItemDelegate(rows = new ListRows(ListBoxOut));
-    FrameControls(*EditInput, *ListBoxOut);
+    FrameList(*ListBoxOut);
     // The window's texts are Russian whatever the desktop's language: a
     // right-to-left desktop must not mirror it, nor draw a row's minus sign
     // after its number.
@@ -62,7 +64,8 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
     setPrompt(LabelPrompt->text());
     // The first caption is the wider: the controls are laid out no narrower
     // than it, with a margin on either side.
-    narrowestClientWidth = LabelPrompt->width() + 2 * narrowestMargin;
+    narrowestLayoutWidth =
+        (LabelPrompt->width() + 2 * Scaled(narrowestMargin, layoutScale)) / layoutScale;
     placeForFrame(QMargins());
     EditInput->setFocus();
 
@@ -71,6 +74,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
             Qt::SingleShotConnection);
     connect(EditInput, &TInputEdit::cutWhole, this, &TFormMain::showCutNotice);
     connect(EditInput, &QLineEdit::textChanged, this, &TFormMain::hideCutNoticeOnceShortened);
+    new ApplicationFontWatcher(this, [this] { rescale(); });
 }
 
 void TFormMain::ButtonOKClick() {
@@ -134,6 +138,41 @@ void TFormMain::hideCutNoticeOnceShortened() {
         LabelCutNotice->hide();
 }
 
+// Designer forms hold fonts in points only; these heights are in pixels.
+QFont TFormMain::formFont() const {
+    return pixelFont(QStringLiteral("MS Sans Serif"), Scaled(11, layoutScale));
+}
+
+void TFormMain::setControlFonts() {
+    LabelPrompt->setFont(pixelFont(QStringLiteral("Myriad Pro"), Scaled(32, layoutScale)));
+    EditInput->setFont(pixelFont(QStringLiteral("Myriad Pro"), Scaled(27, layoutScale)));
+}
+
+void TFormMain::setTextScalingFactor(qreal factor) {
+    textScalingFactor = factor;
+    rescale();
+}
+
+// The layout grown anew from its own places, where the desktop's text changed
+// while the window is open.
+void TFormMain::rescale() {
+    const qreal scale = LayoutScale(QApplication::font(), logicalDpiY(), textScalingFactor);
+    if (qFuzzyCompare(scale, layoutScale))
+        return;
+    layoutScale = scale;
+    const QFont font = formFont();
+    // The rows are measured in the list's new font before it lays them out anew.
+    if (ListBoxOut->isVisibleTo(this)) {
+        QStringList lines;
+        for (int row = 0; row < ListBoxOut->count(); ++row)
+            lines.append(ListBoxOut->item(row)->text());
+        rows->fitRows(lines, font);
+    }
+    setFont(font);
+    setControlFonts();
+    placeForFrame(windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins());
+}
+
 // The label sizes itself to its caption and keeps its left and top.
 void TFormMain::setPrompt(const QString& text) {
     LabelPrompt->setText(text);
@@ -144,15 +183,20 @@ void TFormMain::setPrompt(const QString& text) {
 // least a quarter of the window, the button and the label their whole caption
 // where the window holds it, each a margin clear of the window's edges.
 void TFormMain::fitControls() {
-    const int layoutWidth = layoutClientSize.width();
-    const QRect labelPlace(labelLayoutTopLeft, LabelPrompt->sizeHint());
+    const int layoutWidth = Scaled(layoutClientSize.width(), layoutScale);
+    const int margin = Scaled(narrowestMargin, layoutScale);
+    const QRect labelPlace(Scaled(labelLayoutTopLeft, layoutScale), LabelPrompt->sizeHint());
     LabelPrompt->setGeometry(
-        NarrowedPlace(labelPlace, layoutWidth, width(), labelPlace.width(), narrowestMargin));
-    for (const auto& [control, place] : layoutPlaces) {
+        NarrowedPlace(labelPlace, layoutWidth, width(), labelPlace.width(), margin));
+    for (const auto& [control, layoutPlace] : layoutPlaces) {
+        QRect place = Scaled(layoutPlace, layoutScale);
+        // In the box's font as it now is, which the desktop's text may have grown.
+        if (control == EditInput)
+            place = FramedPlace(*EditInput, place);
         const int least = control == EditInput  ? width() / 4
                           : control == ButtonOK ? place.width()
                                                 : 0;
-        control->setGeometry(NarrowedPlace(place, layoutWidth, width(), least, narrowestMargin));
+        control->setGeometry(NarrowedPlace(place, layoutWidth, width(), least, margin));
     }
 }
 
@@ -201,12 +245,16 @@ void TFormMain::placeForFrame(const QMargins& frame) {
     const QScreen* screen = QGuiApplication::screenAt(storedOuter.topLeft());
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
+    const QSize client(Scaled(layoutClientSize.width(), layoutScale),
+                       Scaled(layoutClientSize.height(), layoutScale));
+    // The stored place with room for the grown client, the frame's share of it
+    // as it was.
+    const QRect outer(storedOuter.topLeft(), storedOuter.size() - layoutClientSize + client);
     const WindowPlacement place =
-        PlaceWindow(storedOuter, layoutClientSize, narrowestClientWidth, frame,
-                    screen != nullptr ? screen->availableGeometry() : storedOuter);
+        PlaceWindow(outer, client, qCeil(narrowestLayoutWidth * layoutScale), frame,
+                    screen != nullptr ? screen->availableGeometry() : outer);
     // What the controls need: the layout's size, narrowed only to fit the screen.
-    setMinimumSize(std::min(place.clientSize.width(), layoutClientSize.width()),
-                   layoutClientSize.height());
+    setMinimumSize(std::min(place.clientSize.width(), client.width()), client.height());
     resize(place.clientSize);
     // A hidden window is told of its new size only once shown.
     fitControls();

@@ -9,6 +9,9 @@
 // Enter presses it while it has the focus; outside a dialog that never makes
 // Enter in the input box press it.
 //
+// Where the desktop's text is larger than the layout's, the whole layout grows
+// with it (LayoutScale), also while the window is open.
+//
 // The window stands where WindowPlacement puts it, and is never made smaller
 // than its controls need; on a screen narrower than the layout, the controls
 // narrow with it (NarrowedPlace). Ctrl+Q closes it, in either state, also where no
@@ -32,6 +35,8 @@ public:
 
     void ButtonOKClick();
     void ShowList();
+    // GNOME's text scaling factor, which Qt does not apply to the desktop's font.
+    void setTextScalingFactor(qreal factor);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFont formFont() const;
+    void setControlFonts();
+    void rescale();
     void setPrompt(const QString& text);
     void hideRedrawingAround(std::initializer_list<QWidget*> controls);
     void fitControls();
@@ -48,13 +56,17 @@ private:
     void hideCutNoticeOnceShortened();
 
     ListRows* rows = nullptr;
+    // The layout's growth with the desktop's text (LayoutScale); the places
+    // below are the layout's own, before it.
+    qreal layoutScale = 1;
+    qreal textScalingFactor = 1;
     // The client size the layout was made for, margins around the controls included.
     QSize layoutClientSize;
     // The controls' places in the layout; the label's size follows its caption.
     QPoint labelLayoutTopLeft;
     std::vector<std::pair<QWidget*, QRect>> layoutPlaces;
     static constexpr int narrowestMargin = 8;
-    int narrowestClientWidth = 0;
+    qreal narrowestLayoutWidth = 0;
     // The box's length when the notice last told of a cut.
     qsizetype lengthWhenCut = 0;
 };
