@@ -54,7 +54,7 @@ void BM_ListBoxFill(benchmark::State& state) {
             list->show();
             for (const QString& line : lines)
                 list->addItem(line);
-            static_cast<ListRows*>(list->itemDelegate())->fitRows(lines, list->font());
+            static_cast<ListRows*>(list->itemDelegate())->fitRows();
         });
 }
 
