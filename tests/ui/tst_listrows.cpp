@@ -397,20 +397,19 @@ private slots:
     }
 
     // A row in a font of its own (an item's font) is measured in it, beside
-    // rows of the same glyph in the list's font, when the list's font
-    // changes. DejaVu Sans at 11 and 25 px puts their baselines at the same
-    // fraction of a pixel, where the glyph's ink at one size must not stand
-    // for its ink at the other: a letter with its marks in one glyph, which
-    // reaches above the line at both sizes.
+    // rows of the same glyphs in the list's font, when the list's font
+    // changes. DejaVu Sans at 9 and 25 px puts the top circumflex at the same
+    // fraction of a pixel, where its ink at one size must not stand for its
+    // ink at the other.
     void rowInAFontOfItsOwnCutsNoGlyph() {
-        const QString word = u"\u01FA"_s;
+        const QString word = u"e\u0302\u0302\u0302"_s;
         typeText(edit, word + u" "_s + word);
         QTest::mouseClick(button, Qt::LeftButton);
         QFont large(u"DejaVu Sans"_s);
         large.setPixelSize(25);
         list->item(1)->setFont(large);
         QFont listFont(u"DejaVu Sans"_s);
-        listFont.setPixelSize(11);
+        listFont.setPixelSize(9);
         list->setFont(listFont);
         QVERIFY(list->visualItemRect(list->item(1)).height() >
                 list->visualItemRect(list->item(0)).height());
