@@ -23,7 +23,8 @@ constexpr int layoutRowHeight = 13;
 constexpr int mostPlainRows = 4;
 
 // A glyph of one font with its baseline at a fraction of a device pixel, in
-// the 64ths that Qt places glyphs in.
+// steps of the 64ths of a logical pixel that Qt places glyphs in, as the
+// ratio and its phases divide them.
 struct PlacedGlyph {
     qsizetype font;
     quint32 index;
@@ -74,13 +75,13 @@ QRect drawnInk(const QRawFont& font, quint32 index, const QRectF& outline, qreal
 }
 
 // One glyph of a row, its baseline this many device pixels below the top of
-// the row's first line.
+// the row's first line where that top is at phase 0.
 struct RowGlyph {
     QRawFont font;
     quint32 index;
     QRectF outline;
     qreal baseline;
-    // The row's height if the glyph inked its whole outline box.
+    // The row's least height if the glyph inked its whole outline box.
     int reach;
 };
 
@@ -88,26 +89,39 @@ struct RowGlyph {
 // baseline falls at, however many rows show it.
 class GlyphInk {
 public:
-    explicit GlyphInk(qreal deviceRatio) : ratio(deviceRatio) {}
+    explicit GlyphInk(qreal deviceRatio)
+        : ratio(deviceRatio), phases(std::max(1, DevicePhases(deviceRatio))), steps(64.0 * phases) {
+    }
 
     qreal deviceRatio() const { return ratio; }
 
-    // The rows of device pixels the glyph inks from the top of its row's first line.
-    QRect at(const RowGlyph& glyph) {
-        const int whole = qFloor(glyph.baseline);
-        const int fraction = qRound((glyph.baseline - whole) * 64);
-        const PlacedGlyph key{fontNumber(glyph.font), glyph.index, fraction};
-        auto found = inks.constFind(key);
-        if (found == inks.cend())
-            found = inks.insert(
-                key, drawnInk(glyph.font, glyph.index, glyph.outline, fraction / 64.0, ratio));
-        return found->translated(0, whole);
+    // The rows of device pixels the glyph inks, from the device row the top
+    // of its row's first line falls in, at each phase.
+    QList<QRect> at(const RowGlyph& glyph) {
+        QList<QRect> rows;
+        for (int phase = 0; phase < phases; ++phase) {
+            const qreal baseline = qreal(phase) / phases + glyph.baseline;
+            const int whole = qFloor(baseline);
+            const int fraction = qRound((baseline - whole) * steps);
+            const PlacedGlyph key{fontNumber(glyph.font), glyph.index, fraction};
+            auto found = inks.constFind(key);
+            if (found == inks.cend())
+                found = inks.insert(
+                    key, drawnInk(glyph.font, glyph.index, glyph.outline, fraction / steps, ratio));
+            rows << found->translated(0, whole);
+        }
+        return rows;
     }
 
     // The rows of device pixels the glyph's outline box covers, likewise.
-    QRect outlineAt(const RowGlyph& glyph) const {
-        const int whole = qFloor(glyph.baseline);
-        return outlineRows(glyph.outline, glyph.baseline - whole, ratio).translated(0, whole);
+    QList<QRect> outlineAt(const RowGlyph& glyph) const {
+        QList<QRect> rows;
+        for (int phase = 0; phase < phases; ++phase) {
+            const qreal baseline = qreal(phase) / phases + glyph.baseline;
+            const int whole = qFloor(baseline);
+            rows << outlineRows(glyph.outline, baseline - whole, ratio).translated(0, whole);
+        }
+        return rows;
     }
 
 private:
@@ -120,6 +134,8 @@ private:
     }
 
     qreal ratio;
+    int phases;
+    qreal steps;
     QList<QRawFont> fonts;
     QHash<PlacedGlyph, QRect> inks;
 };
@@ -174,7 +190,12 @@ QSize rowSize(const QString& text, const RowFont& rowFont, GlyphInk& inks, int m
     layout.endLayout();
 
     const qreal ratio = inks.deviceRatio();
-    const int plainHeight = RowHeightHolding({}, lineHeight, layoutRowHeight);
+    const QList<QRect> noInk(std::max(1, DevicePhases(ratio)));
+    const int plainHeight = RowHeightHolding(noInk, lineHeight, layoutRowHeight, ratio);
+    // At a whole ratio a row that holds a box holds it at every greater
+    // height; at a fractional one the clip's rounding moves with the height,
+    // so a box held at one height may fall on the row's edge at the next.
+    const bool holdsOnceHeld = DevicePhases(ratio) <= 1;
     std::vector<RowGlyph> reaching;
     for (const auto& [runs, lineTop] : lines)
         for (const QGlyphRun& run : runs) {
@@ -186,20 +207,32 @@ QSize rowSize(const QString& text, const RowFont& rowFont, GlyphInk& inks, int m
                                ratio * (lineTop + positions[i].y()), 0};
                 if (glyph.outline.isEmpty())
                     continue;
-                glyph.reach = RowHeightHolding(LogicalInkRows(inks.outlineAt(glyph), ratio),
-                                               lineHeight, layoutRowHeight);
-                if (glyph.reach > plainHeight)
+                glyph.reach =
+                    RowHeightHolding(inks.outlineAt(glyph), lineHeight, layoutRowHeight, ratio);
+                if (glyph.reach > plainHeight || !holdsOnceHeld)
                     reaching.push_back(glyph);
             }
         }
     std::sort(reaching.begin(), reaching.end(),
               [](const RowGlyph& a, const RowGlyph& b) { return a.reach > b.reach; });
+    // A glyph whose box the row holds needs no drawing; where the row grows,
+    // the glyphs not drawn are looked at again.
+    QList<QRect> ink = noInk;
     int height = plainHeight;
-    for (const RowGlyph& glyph : reaching) {
-        if (glyph.reach <= height || height >= rowFont.mostHeight)
-            break;
-        height = std::max(height, RowHeightHolding(LogicalInkRows(inks.at(glyph), ratio),
-                                                   lineHeight, layoutRowHeight));
+    std::vector<bool> drawn(reaching.size());
+    for (bool grown = true; grown && height < rowFont.mostHeight;) {
+        grown = false;
+        for (std::size_t i = 0; i < reaching.size() && height < rowFont.mostHeight; ++i) {
+            if (drawn[i] || RowHolds(inks.outlineAt(reaching[i]), lineHeight, height, ratio))
+                continue;
+            drawn[i] = true;
+            const QList<QRect> glyphInk = inks.at(reaching[i]);
+            for (qsizetype phase = 0; phase < ink.size(); ++phase)
+                ink[phase] |= glyphInk[phase];
+            const int needed = RowHeightHolding(ink, lineHeight, height, ratio);
+            grown = grown || needed > height;
+            height = needed;
+        }
     }
     return {qCeil(width) + 2 * margin, std::min(rowFont.mostHeight, height)};
 }

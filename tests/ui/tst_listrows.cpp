@@ -48,7 +48,11 @@ class ListRowsTest : public FormFixture {
         const int top = list->viewport()->mapTo(form.get(), rect.topLeft()).y();
         const qreal ratio = list->devicePixelRatioF();
         const int margin = 20;
-        const int deviceTop = qFloor(ratio * (top - margin));
+        // The image starts at a logical row on a whole device row (every
+        // fourth is, at each of the ratios), so that the row keeps the very
+        // place on the device's grid that it has in the window.
+        const int imageTop = (top - margin) / 4 * 4;
+        const int deviceTop = qRound(ratio * imageTop);
         const QSize size(qCeil(ratio * rect.width()),
                          qCeil(ratio * (top + rect.height() + margin)) - deviceTop);
         const auto paint = [&](const auto& draw) {
@@ -56,7 +60,7 @@ class ListRowsTest : public FormFixture {
             image.fill(Qt::transparent);
             image.setDevicePixelRatio(ratio);
             QPainter painter(&image);
-            painter.translate(0, top - deviceTop / ratio);
+            painter.translate(0, top - imageTop);
             draw(painter);
             return image;
         };
