@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -12,15 +13,24 @@ bool inside(const QRect& ink, int top, int end) {
     return ink.isEmpty() || (ink.top() >= top && ink.bottom() + 1 <= end);
 }
 
-// Where no few phases repeat: the line's top falls at any fraction, which
-// moves the glyphs by up to one device row, and the clip rounds each edge of
-// the row by up to half a device row.
-bool holdsAnywhere(const QRect& ink, int lineHeight, int height, int room, qreal ratio) {
+// The least height, from leastHeight and the line's up, that gives its
+// line this many logical pixels of room above it and below it.
+int heightWithRoom(int above, int below, int lineHeight, int leastHeight) {
+    return std::max(leastHeight, lineHeight + 2 * std::max({0, above, below}));
+}
+
+// At a whole ratio, or where no few phases repeat, the logical pixels of
+// room the ink needs above the line and below it. Where no few phases
+// repeat, the line's top falls at any fraction, which moves the glyphs by up
+// to one device row, and the clip rounds each edge of the row by up to half
+// a device row.
+std::pair<int, int> roomNeeded(const QRect& ink, int lineHeight, qreal ratio, bool anyPhase) {
     if (ink.isEmpty())
-        return true;
-    const int above = qCeil((1.5 - ink.top()) / ratio);
-    const int below = qCeil((ink.bottom() + 3) / ratio) - lineHeight;
-    return room >= above && height - room - lineHeight >= below;
+        return {0, 0};
+    const qreal aboveSlack = anyPhase ? 1.5 : 0;
+    const qreal belowSlack = anyPhase ? 2 : 0;
+    return {qCeil((aboveSlack - ink.top()) / ratio),
+            qCeil((ink.bottom() + 1 + belowSlack) / ratio) - lineHeight};
 }
 
 } // namespace
@@ -36,14 +46,13 @@ bool RowHolds(const QList<QRect>& inkAtPhase, int lineHeight, int height, qreal 
     if (height < lineHeight)
         return false;
     const int phases = DevicePhases(ratio);
-    // In 1/phases of a device pixel: a logical pixel's size, and the row's.
-    const int pixel = qRound(ratio * std::max(phases, 1));
-    for (const int room : {(height - lineHeight) / 2, (height - lineHeight + 1) / 2}) {
-        if (phases == 0) {
-            if (!holdsAnywhere(inkAtPhase[0], lineHeight, height, room, ratio))
-                return false;
-            continue;
-        }
+    if (phases <= 1) {
+        const auto [above, below] = roomNeeded(inkAtPhase[0], lineHeight, ratio, phases == 0);
+        return height >= heightWithRoom(above, below, lineHeight, 0);
+    }
+    // In 1/phases of a device pixel: a logical pixel's size.
+    const int pixel = qRound(ratio * phases);
+    for (const int room : {(height - lineHeight) / 2, (height - lineHeight + 1) / 2})
         for (int phase = 0; phase < phases; ++phase) {
             // The row's top at this phase of device row 0, its line room
             // logical pixels below; the clip rounds each of the row's edges
@@ -55,12 +64,23 @@ bool RowHolds(const QList<QRect>& inkAtPhase, int lineHeight, int height, qreal 
             if (!inside(inkAtPhase[lineTop % phases].translated(0, lineRow), clipTop, clipEnd))
                 return false;
         }
-    }
     return true;
 }
 
 int RowHeightHolding(const QList<QRect>& inkAtPhase, int lineHeight, int leastHeight, qreal ratio) {
-    int height = std::max(leastHeight, lineHeight);
+    const int phases = DevicePhases(ratio);
+    if (phases <= 1) {
+        const auto [above, below] = roomNeeded(inkAtPhase[0], lineHeight, ratio, phases == 0);
+        return heightWithRoom(above, below, lineHeight, leastHeight);
+    }
+    // No height holds less than the ink at phase 0 needs, the glyphs at the
+    // other phases up to a device row lower and the clip's edges rounded by
+    // up to half a device row.
+    const QRect& ink = inkAtPhase[0];
+    int height = ink.isEmpty() ? std::max(leastHeight, lineHeight)
+                               : heightWithRoom(qCeil((-1 - ink.top()) / ratio),
+                                                qCeil((ink.bottom() - 1.5) / ratio) - lineHeight,
+                                                lineHeight, leastHeight);
     while (!RowHolds(inkAtPhase, lineHeight, height, ratio))
         ++height;
     return height;

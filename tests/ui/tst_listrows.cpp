@@ -225,8 +225,17 @@ private slots:
         }
     }
 
-    // The layout's 13 px stand where every row's line and ink fit in them.
+    // The layout's 13 px stand where every row's line and ink fit in them,
+    // at every ratio.
+    void rowsKeepTheLayoutsHeightWhereTheyFit_data() {
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : ratios)
+            QTest::addRow("%g", ratio) << ratio;
+    }
     void rowsKeepTheLayoutsHeightWhereTheyFit() {
+        QFETCH(qreal, ratio);
+        if (!moveToScreenOfRatio(ratio))
+            QSKIP("no screen of that ratio (the test's screens are in ratios.json)");
         QFont font = list->font();
         font.setPixelSize(8);
         list->setFont(font);

@@ -55,6 +55,8 @@ private slots:
             << QList{rows(0, 18), rows(0, 19)} << 13 << 1.5 << 15;
         QTest::newRow("ratio 1.5: a line inside its rows at both phases")
             << QList{rows(1, 18), rows(1, 18)} << 13 << 1.5 << 13;
+        QTest::newRow("ratio 1.5: the clip's bottom edge rounded half a device row up")
+            << QList{rows(1, 19), rows(1, 18)} << 13 << 1.5 << 13;
         QTest::newRow("ratio 1.1: room for any phase") << QList{rows(0, 10)} << 13 << 1.1 << 17;
     }
     void height() {
