@@ -168,9 +168,9 @@ QString styleText(const QString& text) {
 // and as high as its lines and the ink of every glyph (a deep descender,
 // marks stacked above a letter, a taller fallback font for another script)
 // need, up to the font's most height. The ink of most glyphs lies inside the
-// line, as their outline boxes show; only glyphs whose box reaches past it
-// are drawn, the farthest first, until the rest cannot reach past the ink
-// found, or the row is at its most height.
+// row, as their outline boxes show; only glyphs whose box the row does not
+// hold are drawn, the farthest first, until it holds every box left or is at
+// its most height.
 QSize rowSize(const QString& text, const RowFont& rowFont, GlyphInk& inks, int margin) {
     QTextLayout layout(styleText(text), rowFont.font);
     QTextOption option;
@@ -249,12 +249,12 @@ QListWidget* ListRows::list() const {
 }
 
 void ListRows::fitRows() const {
-    fitRowsLaidOut(0, list()->count() - 1);
+    fitRowRange(0, list()->count() - 1);
 }
 
 // Rows of the same text in the list's font are measured once, and each
 // glyph's ink once.
-void ListRows::fitRowsLaidOut(int first, int last) const {
+void ListRows::fitRowRange(int first, int last) const {
     QListWidget* rows = list();
     const int margin = textMargin(rows);
     const RowFont listFont(rows->font());
@@ -282,7 +282,7 @@ void ListRows::fitChangedRows(const QModelIndex& topLeft, const QModelIndex& bot
                               const QList<int>& roles) const {
     if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::FontRole))
         return;
-    fitRowsLaidOut(topLeft.row(), bottomRight.row());
+    fitRowRange(topLeft.row(), bottomRight.row());
     list()->doItemsLayout();
 }
 

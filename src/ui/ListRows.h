@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fitRowsLaidOut(int first, int last) const;
+    void fitRowRange(int first, int last) const;
     void fitChangedRows(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                         const QList<int>& roles) const;
     QListWidget* list() const;
