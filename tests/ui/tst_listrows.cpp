@@ -297,12 +297,13 @@ private slots:
         QFETCH(QFont, font);
         QFETCH(QString, middle);
         QFETCH(bool, bounded);
-        // Each list shown alone, active, its rows grabbed as drawn.
+        // Each list shown alone, active, its rows grabbed as drawn, and the
+        // middle row's height.
         const auto rowsOf = [&font](const QString& word) {
             TFormMain window;
             window.show();
             if (!QTest::qWaitForWindowActive(&window))
-                return QList<QImage>();
+                return std::pair(QList<QImage>(), 0);
             auto* rows = window.findChild<QListWidget*>("ListBoxOut");
             rows->setFont(font);
             window.findChild<QLineEdit*>("EditInput")->setText(u"abc "_s + word + u" gjy"_s);
@@ -310,14 +311,12 @@ private slots:
             QList<QImage> images;
             for (int row = 0; row < rows->count(); ++row)
                 images << rows->viewport()->grab(rows->visualItemRect(rows->item(row))).toImage();
-            return images;
+            return std::pair(images, rows->visualItemRect(rows->item(1)).height());
         };
-        const QList<QImage> plain = rowsOf(u"x"_s);
-        const QList<QImage> beside = rowsOf(middle);
+        const auto [plain, plainHeight] = rowsOf(u"x"_s);
+        const auto [beside, stackedHeight] = rowsOf(middle);
         QCOMPARE(plain.size(), 3);
         QCOMPARE(beside.size(), 3);
-        const int plainHeight = plain[1].height();
-        const int stackedHeight = beside[1].height();
         const qreal reach = outlineReachPastTheLine(middle, font);
         const QString heights =
             u"%1 px beside %2, outlines %3 px past the line"_s.arg(stackedHeight)
