@@ -18,9 +18,9 @@ class ListRowsTest : public FormFixture {
 
     static constexpr qreal ratios[] = {1, 1.25, 1.5, 2};
 
-    // The window moved to the test's screen of this device pixel ratio (put
+    // The window moved to the test's screen of this device pixel ratio, put
     // on it first: Qt 6.8's offscreen platform gives a window moved onto
-    // another screen no new screen of its own).
+    // another screen no new screen of its own.
     bool moveToScreenOfRatio(qreal ratio) {
         for (QScreen* screen : QGuiApplication::screens())
             if (screen->devicePixelRatio() == ratio) {
