@@ -54,7 +54,32 @@ void BM_ListBoxFill(benchmark::State& state) {
             list->show();
             for (const QString& line : lines)
                 list->addItem(line);
-            static_cast<ListRows*>(list->itemDelegate())->fitRows(lines, list->font());
+            static_cast<ListRows*>(list->itemDelegate())->fitRows();
+        });
+}
+
+// The list box's fill of a line's words beside a bare list's: the lines
+// added, the first made current, laid out and painted, in a list of the list
+// box's place and font, with the window's rows or a bare list's delegate.
+void fillList(benchmark::State& state, const std::string& line, bool bare) {
+    const QStringList words = QString::fromStdString(line).split(u' ');
+    timeOnFreshForm(
+        state, [](TFormMain&) {},
+        [&](TFormMain& form) {
+            auto* listBox = form.findChild<QListWidget*>("ListBoxOut");
+            QListWidget list(&form);
+            list.setGeometry(listBox->geometry());
+            list.setFont(listBox->font());
+            auto* rows = bare ? nullptr : new ListRows(&list);
+            if (rows != nullptr)
+                list.setItemDelegate(rows);
+            list.show();
+            for (const QString& word : words)
+                list.addItem(word);
+            if (rows != nullptr)
+                rows->fitRows();
+            list.setCurrentRow(0);
+            QCoreApplication::processEvents();
         });
 }
 
@@ -66,6 +91,20 @@ BENCHMARK_CAPTURE(clickOK, DistinctCharacterWords, distinctCharacterWords())
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clickOK, TypicalLine, typicalLine())->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListBoxFill)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, IdeographsRows, ideographWords(), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, IdeographsBare, ideographWords(), true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, DistinctCharactersRows, distinctCharacterWords(), false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, DistinctCharactersBare, distinctCharacterWords(), true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, StackedMarksRows, stackedMarkWords(), false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, StackedMarksBare, stackedMarkWords(), true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, OrdinaryWordsRows, ordinaryWords(), false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fillList, OrdinaryWordsBare, ordinaryWords(), true)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -94,17 +94,14 @@ void TFormMain::ShowList() {
     ListBoxOut->setFocus();
 
     // Each element is released once shown; its successor is taken first.
-    QStringList lines;
     TElem* elem = ElemList->First();
     while (elem != nullptr) {
-        lines.append(FromUtf8(elem->ToStr()));
-        ListBoxOut->addItem(lines.back());
+        ListBoxOut->addItem(FromUtf8(elem->ToStr()));
         TElem* next = elem->GetNext();
         delete elem;
         elem = next;
     }
-    // Before the list lays its rows out, which it does once back in the event loop.
-    rows->fitRows(lines, ListBoxOut->font());
+    rows->fitRows();
     // The list is entered at its first row, selected as the focus row of any
     // list is, so that a screen reader names it as the one chosen.
     if (ListBoxOut->count() > 0)
@@ -160,15 +157,8 @@ void TFormMain::rescale() {
     if (qFuzzyCompare(scale, layoutScale))
         return;
     layoutScale = scale;
-    const QFont font = formFont();
-    // The rows are measured in the list's new font before it lays them out anew.
-    if (ListBoxOut->isVisibleTo(this)) {
-        QStringList lines;
-        for (int row = 0; row < ListBoxOut->count(); ++row)
-            lines.append(ListBoxOut->item(row)->text());
-        rows->fitRows(lines, font);
-    }
-    setFont(font);
+    // The list's rows follow its font themselves.
+    setFont(formFont());
     setControlFonts();
     placeForFrame(windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins());
 }
