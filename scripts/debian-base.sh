@@ -76,7 +76,9 @@ debian_base() {
 # wait_for_stoppable PID [SIGNAL]: waits for the job PID, which
 # stop_stoppable ends with SIGNAL when a signal stops the script: TERM unless
 # given, as Debian's tools clean up after themselves on TERM; KILL for
-# unshare's namespaces, whose first process TERM does not end.
+# unshare's namespaces, whose first process TERM does not end. KILL goes to
+# that first process, not to unshare: unshare then ends once the kernel has
+# ended every process of the namespace, and so does the wait.
 stoppable=""
 stop_signal=""
 wait_for_stoppable() {
@@ -89,7 +91,9 @@ wait_for_stoppable() {
 }
 stop_stoppable() {
     [ -n "$stoppable" ] || return 0
-    kill "-$stop_signal" "$stoppable" 2>/dev/null || true
+    local first=""
+    [ "$stop_signal" != KILL ] || read -r first _ 2>/dev/null <"/proc/$stoppable/task/$stoppable/children" || true
+    kill "-$stop_signal" "${first:-$stoppable}" 2>/dev/null || true
     wait "$stoppable" 2>/dev/null || true
     stoppable=""
 }
