@@ -258,7 +258,7 @@ mount -t overlay -o lowerdir=/etc,upperdir="$view/upper",workdir="$view/work" ma
 state() { for file in /etc/subuid /etc/subgid; do [ -e "$file" ] && echo "$file: [$(cat "$file")]" || echo "$file missing"; done; }
 before=$(state)
 source "$source_dir/scripts/debian-base.sh"
-mapped=$(TMPDIR=$view/tmp with_subordinate_ids unshare --map-auto --map-root-user cat /proc/self/uid_map /proc/self/gid_map 2>&1)
+mapped=$(TMPDIR=$view/tmp with_subordinate_ids unshare --map-auto --map-root-user cat /proc/self/uid_map /proc/self/gid_map 2>&1) || true
 echo "uid and gid maps: $(tr -s ' \n' ' ' <<<"$mapped")"
 [ "$(awk '$2 == 1879048192 { n++ } END { print n }' <<<"$mapped")" = 2 ] || echo "not mapped"
 [ "$(state)" = "$before" ] || echo "changed: $(state)"
