@@ -144,9 +144,9 @@ STAND_IN
     # that has ended, takes a second to end itself, writing in the folder, as
     # the kernel ending the namespace's other processes would.
     arch=$(dpkg --print-architecture)
-    mkdir -p "$fake/minbase/etc" "$fake/sharing" "$fake/cache"
+    mkdir -p "$fake/minbase/etc" "$fake/system-tools" "$fake/cache"
     tar --create --file "$fake/cache/bookworm-$arch-minbase-user.tar" --directory "$fake/minbase" .
-    cat >"$fake/sharing/mmdebstrap" <<STAND_IN
+    cat >"$fake/system-tools/mmdebstrap" <<STAND_IN
 #!/bin/bash
 printf '%s\n' "\$@" >"$fake/mmdebstrap-args"
 root=\$(mktemp -d "\$TMPDIR/mmdebstrap.XXXXXX")
@@ -156,7 +156,7 @@ fi
 echo "\$root" >"$fake/system-root"
 exec sleep 60.5
 STAND_IN
-    cat >"$fake/sharing/unshare" <<'STAND_IN'
+    cat >"$fake/system-tools/unshare" <<'STAND_IN'
 #!/bin/bash
 while [ "$1" != mmdebstrap ]; do shift; done
 "$@" &
@@ -164,12 +164,12 @@ wait $!
 sleep 1
 mkdir "$TMPDIR/written-while-ending"
 STAND_IN
-    chmod +x "$fake/sharing/"*
+    chmod +x "$fake/system-tools/"*
     for row in "TERM shared" "INT none" "HUP none"; do
         read -r signal sharing <<<"$row"
         rm -f "$fake/system-root" "$fake/share-a-folder"
         [ "$sharing" = none ] || touch "$fake/share-a-folder"
-        PATH="$fake/sharing:$PATH" stopped_by "$signal" "$fake/system-root" \
+        PATH="$fake/system-tools:$PATH" stopped_by "$signal" "$fake/system-root" \
             "$fake/scripts/in-chroot" bookworm -- scripts/test --an-argument
         root=$(cat "$fake/system-root" 2>/dev/null)
         scratch=${root:+$(dirname "$root")}
