@@ -200,7 +200,7 @@ STAND_IN
     command_hook=$(grep -- '--an-argument' "$fake/mmdebstrap-args")
     user=$(sed -n 's/.*adduser --quiet --disabled-password --comment "" \([a-z]*\)$/\1/p' "$fake/mmdebstrap-args")
     if [ -n "$user" ] && [[ $command_hook == --chrooted-customize-hook=* ]] &&
-        [[ $command_hook == *'runuser\ --login'*'cd\ typed-list'*" $user -- scripts/test --an-argument "* ]] &&
+        [[ $command_hook == *'su\ --login'*'cd\ typed-list'*" $user -- scripts/test --an-argument "* ]] &&
         grep -q "^--customize-hook=scripts/copy-project \"\$1/home/$user/typed-list\"" "$fake/mmdebstrap-args"; then
         passed "the command runs as ${user}, whom adduser made, in the copy, in a system entered with pivot_root"
     else
