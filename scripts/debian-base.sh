@@ -29,10 +29,10 @@ fi
 # path of the release's base system as a tarball, made by mmdebstrap from the
 # mirror apt already uses unless an earlier run made it: buildd holds
 # build-essential, as Debian's build daemons start from; minbase, with git,
-# ca-certificates, sudo and adduser, is a new user's machine. Made aside and moved in
-# whole, the half-made one in debian_base_scratch, which the caller removes
-# when a signal stops it. Not for a command substitution: a signal must reach
-# the script itself while mmdebstrap works.
+# ca-certificates, sudo and adduser, is a new user's machine. Made aside and
+# moved in whole, the half-made one in debian_base_scratch, which the caller
+# removes when a signal stops it. Not for a command substitution: a signal
+# must reach the script itself while mmdebstrap works.
 debian_base_scratch=""
 debian_base_tarball=""
 debian_base() {

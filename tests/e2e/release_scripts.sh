@@ -237,8 +237,9 @@ STAND_IN
     # Root's user namespaces get a range of ids, whatever the machine's
     # /etc/subuid and /etc/subgid hold: each row gives them (with "missing"
     # for no file at all), as a mount namespace of the check's own shows them,
-    # and the range must be mapped for both users and groups, nothing written
-    # to TMPDIR, and the files then as they were, a missing one still missing.
+    # and the range must be mapped for both users and groups, a file mounted in
+    # /etc still seen, nothing written to TMPDIR, and the files then as they
+    # were, a missing one still missing.
     ids_check=$fake/ids-check
     cat >"$ids_check" <<'CHECK'
 #!/bin/bash
@@ -255,11 +256,15 @@ for pair in "subuid=$3" "subgid=$4"; do
     fi
 done
 mount -t overlay -o lowerdir=/etc,upperdir="$view/upper",workdir="$view/work" machine /etc
+echo "a file mounted in /etc" >"$view/mounted"
+mount --bind "$view/mounted" /etc/resolv.conf
 state() { for file in /etc/subuid /etc/subgid; do [ -e "$file" ] && echo "$file: [$(cat "$file")]" || echo "$file missing"; done; }
 before=$(state)
 source "$source_dir/scripts/debian-base.sh"
-mapped=$(TMPDIR=$view/tmp with_subordinate_ids unshare --map-auto --map-root-user cat /proc/self/uid_map /proc/self/gid_map 2>&1) || true
-echo "uid and gid maps: $(tr -s ' \n' ' ' <<<"$mapped")"
+mapped=$(TMPDIR=$view/tmp with_subordinate_ids unshare --map-auto --map-root-user \
+    cat /proc/self/uid_map /proc/self/gid_map /etc/resolv.conf 2>&1) || true
+echo "uid and gid maps, then resolv.conf: $(tr -s ' \n' ' ' <<<"$mapped")"
+grep -q "a file mounted in /etc" <<<"$mapped" || echo "not mapped: what is mounted in /etc is hidden"
 [ "$(awk '$2 == 1879048192 { n++ } END { print n }' <<<"$mapped")" = 2 ] || echo "not mapped"
 [ "$(state)" = "$before" ] || echo "changed: $(state)"
 [ -z "$(ls -A "$view/tmp")" ] || echo "left in TMPDIR: $(ls -A "$view/tmp")"
