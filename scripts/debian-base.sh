@@ -51,11 +51,18 @@ debian_base() {
         mkdir -p "$debian_base_cache"
         debian_base_scratch=$(mktemp -d "$debian_base_cache/$name.partial.XXXXXX")
         # As root, in namespaces of its own, whose end takes every process
-        # and mount of it away; as a user, mmdebstrap makes its own. In the
-        # background, so that a signal reaches the script at once.
-        local run=()
-        [ "$(id -u)" -ne 0 ] || run=(unshare --pid --fork --kill-child --mount --propagation private)
-        TMPDIR=$debian_base_scratch "${run[@]}" mmdebstrap --variant="$variant" "${options[@]}" \
+        # and mount of it away, its folder in the scratch one. As a user,
+        # mmdebstrap makes its own namespaces, where only the subordinate ids
+        # are mapped: its folder stays in the shared TMPDIR, which they can
+        # reach where they could not enter a home of mode 700 (Debian 13's),
+        # and it removes the folder itself on TERM. In the background, so
+        # that a signal reaches the script at once.
+        local run=() tmpdir=${TMPDIR:-/tmp}
+        if [ "$(id -u)" -eq 0 ]; then
+            run=(unshare --pid --fork --kill-child --mount --propagation private)
+            tmpdir=$debian_base_scratch
+        fi
+        TMPDIR=$tmpdir "${run[@]}" mmdebstrap --variant="$variant" "${options[@]}" \
             "$release" "$debian_base_scratch/$name" "$mirror" >"$debian_base_scratch/log" 2>&1 &
         if ! wait_for_stoppable $! "${run:+KILL}"; then
             tail -n 20 "$debian_base_scratch/log" >&2
