@@ -3,7 +3,8 @@
 # tools they drive: piuparts fails when one release fails, and says which;
 # each refuses a release that is not a bare word before it touches anything;
 # test-in-chroot asks mmdebstrap for a new user's minimal base, leaves nothing
-# of a base that mmdebstrap failed to make or was stopped making, has the
+# of a base that mmdebstrap failed to make or was stopped making (and gives a
+# user's mmdebstrap a folder its subordinate ids can reach), has the
 # command run as the user in a system entered with pivot_root, and, stopped,
 # removes the system once every process of it has ended, but not a file system
 # mounted in it from outside; autopkgtest, stopped while sbuild works, waits
@@ -111,6 +112,30 @@ if [ "$(id -u)" -eq 0 ]; then
         passed "the base asked of mmdebstrap is a minimal Debian with $included"
     else
         failed "the base asked of mmdebstrap: $(cat "$fake/mmdebstrap-args")"
+    fi
+
+    # As a user, mmdebstrap maps only the subordinate ids into its
+    # namespaces, and they must reach its folder: not one in the cache in
+    # the user's home of mode 700, as Debian 13's adduser makes it.
+    user_home=$fake/user-home
+    mkdir -p "$user_home/bin"
+    cat >"$user_home/bin/mmdebstrap" <<STAND_IN
+#!/bin/sh
+echo "\$TMPDIR" >"$user_home/mmdebstrap-tmpdir"
+exit 1
+STAND_IN
+    chmod 755 "$user_home/bin/mmdebstrap"
+    chown -R nobody:nogroup "$user_home"
+    chmod 700 "$user_home"
+    chmod 711 "$fake"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env PATH="$user_home/bin:$PATH" HOME="$user_home" \
+        TYPED_LIST_CHROOT_CACHE="$user_home/.cache/sbuild" \
+        bash -c 'source "$1" && debian_base bookworm buildd' base "$fake/scripts/debian-base.sh" >/dev/null 2>&1
+    tmpdir=$(cat "$user_home/mmdebstrap-tmpdir" 2>/dev/null)
+    if [ -n "$tmpdir" ] && setpriv --reuid=100000 --regid=100000 --clear-groups test -w "$tmpdir" -a -x "$tmpdir"; then
+        passed "a user's mmdebstrap makes its folder where its subordinate ids reach it ($tmpdir)"
+    else
+        failed "a user's mmdebstrap was given a folder its subordinate ids cannot reach: ${tmpdir:-none}"
     fi
 
     # Stopped while mmdebstrap works (a stand-in that mounts in the folder it
