@@ -2,11 +2,15 @@
 # scripts/piuparts, test-in-chroot and autopkgtest with stand-ins for the
 # tools they drive: piuparts fails when one release fails, and says which;
 # each refuses a release that is not a bare word before it touches anything;
-# test-in-chroot leaves nothing of a base that mmdebstrap failed to make or
-# was stopped making, and of its copy all but a file system mounted in it
-# from outside; autopkgtest, stopped while sbuild works, waits for
-# sbuild to clean up, a HUP after the TERM included; and root, with no subordinate ids of its own, gets a
-# range for sbuild and autopkgtest while the machine's files stay as they are.
+# test-in-chroot asks mmdebstrap for a new user's minimal base, leaves nothing
+# of a base that mmdebstrap failed to make or was stopped making (and gives a
+# user's mmdebstrap a folder its subordinate ids can reach), has the
+# command run as the user in a system entered with pivot_root, and, stopped,
+# removes the system once every process of it has ended, but not a file system
+# mounted in it from outside; autopkgtest, stopped while sbuild works, waits
+# for sbuild to clean up, a HUP after the TERM included; and root gets a range
+# of subordinate ids first for sbuild and autopkgtest, beside other users'
+# ranges, while the machine's files stay as they are, a missing one missing.
 # Usage: release_scripts.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
@@ -94,11 +98,44 @@ stopped_by() {
 if [ "$(id -u)" -eq 0 ]; then
     said=$(TYPED_LIST_CHROOT_CACHE="$fake/cache" "$fake/scripts/test-in-chroot" bookworm 2>&1 >/dev/null)
     status=$?
-    left=$(ls -A "$fake/cache" 2>/dev/null | grep -v archives)
+    left=$(ls -A "$fake/cache" 2>/dev/null)
     if [ "$status" -ne 0 ] && grep -q "the mirror cannot be reached" <<<"$said" && [ -z "$left" ]; then
         passed "a failed mmdebstrap is told, and leaves nothing in the cache"
     else
         failed "a failed mmdebstrap: status $status, saying $said, leaving ${left:-nothing}"
+    fi
+    # A new user's machine: Debian's minimal base, with what the project's
+    # first steps need (git to fetch it, sudo to install, adduser for a user).
+    asked=$(tr ' ' '\n' <"$fake/mmdebstrap-args")
+    included=$(sed -n 's/^--include=//p' <<<"$asked" | tr ',' '\n' | sort | tr '\n' ' ')
+    if grep -qx -- --variant=minbase <<<"$asked" && [ "$included" = "adduser ca-certificates git sudo " ]; then
+        passed "the base asked of mmdebstrap is a minimal Debian with $included"
+    else
+        failed "the base asked of mmdebstrap: $(cat "$fake/mmdebstrap-args")"
+    fi
+
+    # As a user, mmdebstrap maps only the subordinate ids into its
+    # namespaces, and they must reach its folder: not one in the cache in
+    # the user's home of mode 700, as Debian 13's adduser makes it.
+    user_home=$fake/user-home
+    mkdir -p "$user_home/bin"
+    cat >"$user_home/bin/mmdebstrap" <<STAND_IN
+#!/bin/sh
+echo "\$TMPDIR" >"$user_home/mmdebstrap-tmpdir"
+exit 1
+STAND_IN
+    chmod 755 "$user_home/bin/mmdebstrap"
+    chown -R nobody:nogroup "$user_home"
+    chmod 700 "$user_home"
+    chmod 711 "$fake"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env PATH="$user_home/bin:$PATH" HOME="$user_home" \
+        TYPED_LIST_CHROOT_CACHE="$user_home/.cache/sbuild" \
+        bash -c 'source "$1" && debian_base bookworm buildd' base "$fake/scripts/debian-base.sh" >/dev/null 2>&1
+    tmpdir=$(cat "$user_home/mmdebstrap-tmpdir" 2>/dev/null)
+    if [ -n "$tmpdir" ] && setpriv --reuid=100000 --regid=100000 --clear-groups test -w "$tmpdir" -a -x "$tmpdir"; then
+        passed "a user's mmdebstrap makes its folder where its subordinate ids reach it ($tmpdir)"
+    else
+        failed "a user's mmdebstrap was given a folder its subordinate ids cannot reach: ${tmpdir:-none}"
     fi
 
     # Stopped while mmdebstrap works (a stand-in that mounts in the folder it
@@ -114,7 +151,7 @@ STAND_IN
         stopped_by "$signal" "$fake/mmdebstrap-mounted" "$fake/scripts/test-in-chroot" bookworm
         if [ "$stopped" = yes ] && [ -z "$sleeping" ] &&
             ! grep -q " $fake/cache/" /proc/self/mountinfo &&
-            [ -z "$(ls -A "$fake/cache" | grep -v archives)" ]; then
+            [ -z "$(ls -A "$fake/cache")" ]; then
             passed "$signal while the base is made stops test-in-chroot, and leaves nothing"
         else
             failed "$signal while the base is made: stopped $stopped, mmdebstrap left: ${sleeping:-none}," \
@@ -124,36 +161,77 @@ STAND_IN
         fi
     done
 
-    # Stopped while the command runs, with a file system mounted in the copy
-    # from outside its namespaces (a user sharing a folder with it): the copy
-    # goes, but not what that file system holds. The stand-in for unshare
-    # mounts it and takes its time, as the command would.
+    # The system as mmdebstrap is asked to make it, and stopped while the
+    # command runs. mmdebstrap's stand-in makes the system's folder where
+    # it is told to, in the given cases shares a file system in it from
+    # outside (a user's folder), and takes its time, as the command would.
+    # unshare's stand-in runs it as the namespace's first process and, once
+    # that has ended, takes a second to end itself, writing in the folder, as
+    # the kernel ending the namespace's other processes would.
     arch=$(dpkg --print-architecture)
-    mkdir -p "$fake/minbase/etc/apt/apt.conf.d" "$fake/minbase/usr/sbin" "$fake/minbase/mnt" "$fake/cache" "$fake/sharing"
-    tar --create --file "$fake/cache/bookworm-$arch-minbase.tar" --directory "$fake/minbase" .
-    cat >"$fake/sharing/unshare" <<STAND_IN
+    mkdir -p "$fake/minbase/etc" "$fake/system-tools" "$fake/cache"
+    tar --create --file "$fake/cache/bookworm-$arch-minbase-user.tar" --directory "$fake/minbase" .
+    cat >"$fake/system-tools/mmdebstrap" <<STAND_IN
 #!/bin/bash
-while [ "\$1" != inside ]; do shift; done
-mkdir "\$2/mnt/shared" && mount -t tmpfs tmpfs "\$2/mnt/shared" && touch "\$2/mnt/shared/kept" &&
-    echo "\$2" >"$fake/copy-root"
+printf '%s\n' "\$@" >"$fake/mmdebstrap-args"
+root=\$(mktemp -d "\$TMPDIR/mmdebstrap.XXXXXX")
+if [ -e "$fake/share-a-folder" ]; then
+    mkdir "\$root/shared" && mount -t tmpfs tmpfs "\$root/shared" && touch "\$root/shared/kept"
+fi
+echo "\$root" >"$fake/system-root"
 exec sleep 60.5
 STAND_IN
-    chmod +x "$fake/sharing/unshare"
-    PATH="$fake/sharing:$PATH" stopped_by TERM "$fake/copy-root" "$fake/scripts/in-chroot" bookworm -- true
-    root=$(cat "$fake/copy-root" 2>/dev/null)
-    shared=${root:+$root/mnt/shared}
-    if [ "$stopped" = yes ] && [ -z "$sleeping" ] && [ -n "$shared" ] && [ -e "$shared/kept" ]; then
-        passed "TERM while the command runs removes the copy but not a file system mounted in it"
+    cat >"$fake/system-tools/unshare" <<'STAND_IN'
+#!/bin/bash
+while [ "$1" != mmdebstrap ]; do shift; done
+"$@" &
+wait $!
+sleep 1
+mkdir "$TMPDIR/written-while-ending"
+STAND_IN
+    chmod +x "$fake/system-tools/"*
+    for row in "TERM shared" "INT none" "HUP none"; do
+        read -r signal sharing <<<"$row"
+        rm -f "$fake/system-root" "$fake/share-a-folder"
+        [ "$sharing" = none ] || touch "$fake/share-a-folder"
+        PATH="$fake/system-tools:$PATH" stopped_by "$signal" "$fake/system-root" \
+            "$fake/scripts/in-chroot" bookworm -- scripts/test --an-argument
+        root=$(cat "$fake/system-root" 2>/dev/null)
+        scratch=${root:+$(dirname "$root")}
+        if [ "$sharing" = shared ]; then
+            left=$(find "$scratch" -mindepth 1 -not -path "$root" -not -path "$root/shared*" 2>/dev/null)
+            [ -e "$root/shared/kept" ] || left+=" (the shared file system's file removed)"
+        else
+            left=$(ls -A "$scratch" 2>/dev/null)
+            [ ! -e "$scratch" ] || left+=" (the folder)"
+        fi
+        if [ "$stopped" = yes ] && [ -z "$sleeping" ] && [ -n "$root" ] && [ -z "$left" ]; then
+            passed "$signal while the command runs ends every process, then removes the system" \
+                "($sharing mounted in it from outside)"
+        else
+            failed "$signal while the command runs: stopped $stopped, left running: ${sleeping:-none}," \
+                "left in the folder: ${left:-nothing}"
+            kill -KILL "$script" $sleeping 2>/dev/null
+        fi
+        if [ -n "$root" ]; then
+            umount "$root/shared" 2>/dev/null
+            rm -rf "$scratch"
+        fi
+    done
+
+    # What mmdebstrap was asked: the command, in the project's copy, run as
+    # the user that adduser made, in a hook entered with pivot_root (in a
+    # chrooted one, sbuild and autopkgtest could make no user namespace).
+    command_hook=$(grep -- '--an-argument' "$fake/mmdebstrap-args")
+    user=$(sed -n 's/.*adduser --quiet --disabled-password --comment "" \([a-z]*\)$/\1/p' "$fake/mmdebstrap-args")
+    if [ -n "$user" ] && [[ $command_hook == --chrooted-customize-hook=* ]] &&
+        [[ $command_hook == *'su\ --login'*'cd\ typed-list'*" $user -- scripts/test --an-argument "* ]] &&
+        grep -q "^--customize-hook=scripts/copy-project \"\$1/home/$user/typed-list\"" "$fake/mmdebstrap-args"; then
+        passed "the command runs as ${user}, whom adduser made, in the copy, in a system entered with pivot_root"
     else
-        failed "TERM while the command runs: stopped $stopped, left: ${sleeping:-none}," \
-            "the mounted file system's file: $([ -e "$shared/kept" ] && echo kept || echo removed)"
-        kill -KILL "$script" $sleeping 2>/dev/null
+        failed "the command's hook: ${command_hook:-none}; the user made: ${user:-none}"
     fi
-    if [ -n "$root" ]; then
-        umount "$shared"
-        rm -rf "$(dirname "$root")"
-    fi
-    rm "$fake/cache/bookworm-$arch-minbase.tar"
+    rm "$fake/cache/bookworm-$arch-minbase-user.tar"
 
     # Stopped while sbuild works (a stand-in that takes a second to clean up
     # on TERM, as sbuild does), the script ends once sbuild has cleaned up,
@@ -181,15 +259,59 @@ STAND_IN
         fi
     done
 
-    # sbuild and autopkgtest map a range of ids into their namespaces.
-    source "$fake/scripts/debian-base.sh"
-    before=$(cat /etc/subuid /etc/subgid 2>/dev/null)
-    mapped=$(with_subordinate_ids unshare --map-auto --map-root-user cat /proc/self/uid_map /proc/self/gid_map 2>&1)
-    if [ "$(wc -l <<<"$mapped")" -eq 4 ] && [ "$(cat /etc/subuid /etc/subgid 2>/dev/null)" = "$before" ]; then
-        passed "root's user namespaces get a range of subordinate ids, and /etc/subuid and /etc/subgid stay"
+    # Root's user namespaces get a range of ids, whatever the machine's
+    # /etc/subuid and /etc/subgid hold: each row gives them (with "missing"
+    # for no file at all), as a mount namespace of the check's own shows them,
+    # and the range must be mapped for both users and groups, a file mounted in
+    # /etc still seen, nothing written to TMPDIR, and the files then as they
+    # were, a missing one still missing.
+    ids_check=$fake/ids-check
+    cat >"$ids_check" <<'CHECK'
+#!/bin/bash
+set -e
+view=$1 source_dir=$2
+mount -t tmpfs tmpfs "$view"
+mkdir "$view/upper" "$view/work" "$view/tmp"
+for pair in "subuid=$3" "subgid=$4"; do
+    file=${pair%%=*} content=${pair#*=}
+    if [ "$content" = missing ]; then
+        mknod "$view/upper/$file" c 0 0
     else
-        failed "root's user namespaces were mapped: $mapped; the files changed: $(cat /etc/subuid /etc/subgid)"
+        printf '%b' "$content" >"$view/upper/$file"
     fi
+done
+mount -t overlay -o lowerdir=/etc,upperdir="$view/upper",workdir="$view/work" machine /etc
+echo "a file mounted in /etc" >"$view/mounted"
+mount --bind "$view/mounted" /etc/resolv.conf
+state() { for file in /etc/subuid /etc/subgid; do [ -e "$file" ] && echo "$file: [$(cat "$file")]" || echo "$file missing"; done; }
+before=$(state)
+source "$source_dir/scripts/debian-base.sh"
+mapped=$(TMPDIR=$view/tmp with_subordinate_ids unshare --map-auto --map-root-user \
+    cat /proc/self/uid_map /proc/self/gid_map /etc/resolv.conf 2>&1) || true
+echo "uid and gid maps, then resolv.conf: $(tr -s ' \n' ' ' <<<"$mapped")"
+grep -q "a file mounted in /etc" <<<"$mapped" || echo "not mapped: what is mounted in /etc is hidden"
+[ "$(awk '$2 == 1879048192 { n++ } END { print n }' <<<"$mapped")" = 2 ] || echo "not mapped"
+[ "$(state)" = "$before" ] || echo "changed: $(state)"
+[ -z "$(ls -A "$view/tmp")" ] || echo "left in TMPDIR: $(ls -A "$view/tmp")"
+CHECK
+    chmod +x "$ids_check"
+    mkdir "$fake/ids-view"
+    while IFS='|' read -r name subuid subgid; do
+        said=$(unshare --mount --propagation private "$ids_check" "$fake/ids-view" "$source_dir" "$subuid" "$subgid" 2>&1 </dev/null)
+        if [ $? -eq 0 ] && ! grep -q "^not mapped\|^changed\|^left" <<<"$said"; then
+            passed "root's user namespaces are mapped where $name"
+        else
+            failed "root's user namespaces where $name: $said"
+        fi
+    done <<'ROWS'
+neither file is there|missing|missing
+both files are empty||
+another user's range comes first|someone:100000:65536\n|someone:100000:65536\n
+root's range comes first for users alone|root:200000:65536\n|someone:100000:65536\nroot:200000:65536\n
+root's range comes after another's|someone:100000:65536\nroot:200000:65536\n|someone:100000:65536\nroot:200000:65536\n
+only the groups' file is missing|someone:100000:65536\n|missing
+only the groups' file is empty|someone:100000:65536\n|
+ROWS
 else
     skipped "mmdebstrap's stop, sbuild's stop and root's subordinate ids: they need root"
 fi
