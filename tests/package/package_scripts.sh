@@ -19,6 +19,9 @@ arch=$(dpkg --print-architecture)
 # ensure-packages that installs a package by adding its commands. The build
 # itself is the real one, with nocheck, but that the project's compiles and
 # links only make their output file (as in changelog_versions.sh).
+# The build dependencies are the machine's own, installed first where missing
+# (a fresh one has no debhelper until a package build asks for it).
+"$source_dir/scripts/ensure-packages" --build-depends "$source_dir" >/dev/null
 mkdir -p "$fake/machine" "$fake/installed"
 missing=$(dpkg -L devscripts dpkg-dev | grep -E '^/usr/s?bin/' | xargs -n 1 basename | sort -u)
 for command in /usr/bin/* /usr/sbin/*; do
