@@ -15,17 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$source_dir/tests/e2e/cases.sh"
 
-cat >"$work/no-compile" <<'STAND_IN'
-#!/bin/sh
-# CMake's own checks compile for real.
-case "$PWD" in */CMakeFiles/CMakeScratch/* | */CMakeFiles/CMakeTmp*) exec "$@" ;; esac
-while [ $# -gt 0 ]; do
-    [ "$1" != -o ] || exec touch "$2"
-    shift
-done
-STAND_IN
-chmod +x "$work/no-compile"
-export DEB_BUILD_OPTIONS=nocheck CMAKE_CXX_COMPILER_LAUNCHER=$work/no-compile CMAKE_CXX_LINKER_LAUNCHER=$work/no-compile
+no_compile=$source_dir/tests/package/no-compile
+export DEB_BUILD_OPTIONS=nocheck CMAKE_CXX_COMPILER_LAUNCHER=$no_compile CMAKE_CXX_LINKER_LAUNCHER=$no_compile
 
 # packaged DEB FILE: prints FILE, as the package DEB holds it.
 packaged() {

@@ -35,17 +35,10 @@ for package in "\$@"; do
     dpkg -L "\$package" | grep -E '^/usr/s?bin/' | xargs --no-run-if-empty ln -sf --target-directory="$fake/installed"
 done
 STAND_IN
-cat >"$fake/no-compile" <<'STAND_IN'
-#!/bin/sh
-case "$PWD" in */CMakeFiles/CMakeScratch/* | */CMakeFiles/CMakeTmp*) exec "$@" ;; esac
-while [ $# -gt 0 ]; do
-    [ "$1" != -o ] || exec touch "$2"
-    shift
-done
-STAND_IN
-chmod +x "$fake/project/scripts/ensure-packages" "$fake/no-compile"
-made=$(PATH="$fake/machine:$fake/installed" DEB_BUILD_OPTIONS=nocheck CMAKE_CXX_COMPILER_LAUNCHER="$fake/no-compile" \
-    CMAKE_CXX_LINKER_LAUNCHER="$fake/no-compile" "$fake/project/scripts/build-package" "$fake/deb" 2>"$fake/said")
+chmod +x "$fake/project/scripts/ensure-packages"
+no_compile=$source_dir/tests/package/no-compile
+made=$(PATH="$fake/machine:$fake/installed" DEB_BUILD_OPTIONS=nocheck CMAKE_CXX_COMPILER_LAUNCHER="$no_compile" \
+    CMAKE_CXX_LINKER_LAUNCHER="$no_compile" "$fake/project/scripts/build-package" "$fake/deb" 2>"$fake/said")
 status=$?
 if [ "$status" -eq 0 ] && grep -q "/typed-list_1.0.0_$arch.deb\$" <<<"$made"; then
     passed "build-package installs the tools it calls on a machine that lacks them"
