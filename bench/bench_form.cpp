@@ -2,6 +2,7 @@
 // is in the input box, "ОК" is clicked, the list box fills.
 
 #include "BenchLines.h"
+#include "BenchList.h"
 #include "ListRows.h"
 #include "UFormMain.h"
 
@@ -66,14 +67,8 @@ void fillList(benchmark::State& state, const std::string& line, bool bare) {
     timeOnFreshForm(
         state, [](TFormMain&) {},
         [&](TFormMain& form) {
-            auto* listBox = form.findChild<QListWidget*>("ListBoxOut");
             QListWidget list(&form);
-            list.setGeometry(listBox->geometry());
-            list.setFont(listBox->font());
-            auto* rows = bare ? nullptr : new ListRows(&list);
-            if (rows != nullptr)
-                list.setItemDelegate(rows);
-            list.show();
+            ListRows* rows = placeBesideListBox(list, form, bare);
             for (const QString& word : words)
                 list.addItem(word);
             if (rows != nullptr)

@@ -8,6 +8,7 @@
 // argument, the list by the second (rows or bare).
 
 #include "BenchLines.h"
+#include "BenchList.h"
 #include "ListRows.h"
 #include "UFormMain.h"
 #include "Utf8Text.h"
@@ -38,14 +39,8 @@ int main(int argc, char** argv) {
     }
     TFormMain window;
     window.show();
-    auto* listBox = window.findChild<QListWidget*>("ListBoxOut");
     QListWidget list(&window);
-    list.setGeometry(listBox->geometry());
-    list.setFont(listBox->font());
-    auto* rows = bare ? nullptr : new ListRows(&list);
-    if (rows != nullptr)
-        list.setItemDelegate(rows);
-    list.show();
+    ListRows* rows = placeBesideListBox(list, window, bare);
     QCoreApplication::processEvents();
     ParseLine(line->second);
     QStringList texts;
