@@ -8,6 +8,7 @@ outcome. The program is the plain build's (build/test), or the release
 build's (build/release, which scripts/run makes) where there is none.
 
     pytest-3 tests/e2e                      # every scenario, in one process
+    pytest-3 tests/e2e --first-of-each-module   # one a module, in one process
     pytest-3 tests/e2e -k undo              # those whose name holds "undo"
     pytest-3 tests/e2e --program=/usr/bin/typed-list \\
         --desktop-entry=/usr/share/applications/org.typedlist.TypedList.desktop
@@ -36,6 +37,21 @@ def pytest_addoption(parser):
                      default=os.path.join(SOURCE_ROOT, "assets/org.typedlist.TypedList.desktop"),
                      help="the desktop entry that goes with the program (the source tree's "
                           "unless given; the installed one for the installed program)")
+    parser.addoption("--first-of-each-module", action="store_true",
+                     help="run only each module's first scenario, all in one process: what "
+                          "one module's servers leave in the process must not break the next")
+
+
+def pytest_collection_modifyitems(config, items):
+    if not config.getoption("--first-of-each-module"):
+        return
+    kept, modules = [], set()
+    for item in items:
+        if item.module.__name__ not in modules:
+            modules.add(item.module.__name__)
+            kept.append(item)
+    config.hook.pytest_deselected(items=[item for item in items if item not in kept])
+    items[:] = kept
 
 
 # The session bus is started before the tests are collected: pyatspi, which
