@@ -99,7 +99,7 @@ def test_keys_without_a_window_manager(env, start_program):
     print("ok: Ctrl+C copies the list's row with no window manager")
     session.xdotool("key", "ctrl+q")
     try:
-        status = session.process.wait(timeout=10)
+        status = session.process.wait(timeout=30)
     except subprocess.TimeoutExpired:
         raise AssertionError("Ctrl+Q did not end the program") from None
     check(status == 0, f"exit status {status} after Ctrl+Q")

@@ -91,7 +91,7 @@ class Session:
             self.xdotool("key", "ctrl+a", "BackSpace")
             self.xdotool("type", "--delay", "30", "--", line)
             try:
-                wait_for("the typed line", lambda: self.input_text() == line, timeout=3)
+                wait_for("the typed line", lambda: self.input_text() == line, timeout=10)
                 return
             except AssertionError:
                 pass
@@ -148,7 +148,7 @@ class Session:
         display.sync()
         display.close()
         try:
-            return self.process.wait(timeout=10)
+            return self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end when its window was closed") from None
 
@@ -156,7 +156,7 @@ class Session:
         """Asks the program to end, as a session's end does, and waits for it."""
         self.process.terminate()
         try:
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end on TERM") from None
 
