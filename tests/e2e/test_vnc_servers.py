@@ -25,6 +25,16 @@ X_SERVER_LOGGED = "Listening for VNC connections"
 BUS_LOGGED = "the session bus starts"
 
 
+def answers_on(path):
+    """Whether a server listens on the Unix socket file at path."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect(path)
+        except OSError:
+            return False
+    return True
+
+
 @pytest.fixture
 def logging_bus(tmp_path):
     """A folder for the PATH that holds a dbus-daemon that logs a line of its
@@ -154,9 +164,13 @@ def test_hung_server_is_ended(start_vnc):
         number = session.display.lstrip(":")
         wait_for("the window", session.program_window)
         # The server's own files, by inode: another job's server may take
-        # the freed display at once and make files of the same names.
-        files = (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}")
-        owned = {path: os.lstat(path).st_ino for path in files if os.path.lexists(path)}
+        # the freed display at once and make files of the same names. One
+        # that tried the display as this one started may also have left its
+        # own socket file in place of this server's; only a socket this
+        # server answers on is its own.
+        lock, socket_file = f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"
+        owned = {path: os.lstat(path).st_ino for path in (lock, socket_file)
+                 if os.path.lexists(path) and (path == lock or answers_on(path))}
         if owned:
             break
         session.check_ends_within_bound("TERM to a session whose socket was taken",
