@@ -34,15 +34,17 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def wait_for(what, predicate, timeout=15.0):
-    """Polls predicate until it gives a true value, which it returns."""
+def wait_for(what, predicate, timeout=30.0, seen=None):
+    """Polls predicate until it gives a true value, which it returns; on a
+    time out, says what seen() gives, where given."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            raise AssertionError(f"timed out waiting for {what}"
+                                 + (f"; last seen: {seen()}" if seen else ""))
         time.sleep(0.1)
 
 

@@ -89,7 +89,7 @@ def test_fits_small_and_scaled_screens(env, start_program, processes, screen, sc
             return place is not None and 0 <= place[0] < scale and \
                 abs(place[2] - width) <= scale
         where = f"at {screen}, scale {scale}, {'framed' if managed else 'unframed'}"
-        wait_for(f"the window narrowed to the screen {where}", placed)
+        wait_for(f"the window narrowed to the screen {where}", placed, seen=geometry)
         for state in ("input", "list"):
             x, y, w, h = geometry()
             check(inside((x, y, w, h), (0, 0, width, height)),
