@@ -11,7 +11,7 @@ import Xlib.X
 from checks import check, start_xvfb, wait_for, x_display
 from window_session import (check_controls_fit, check_list_state, client_geometry,
                             drawn_list_of, inside, list_area_pixels, sans_serif_config,
-                            window_manager)
+                            window_manager, window_manager_running)
 
 
 def test_same_list_under_either_direction(env, start_program):
@@ -89,7 +89,12 @@ def test_fits_small_and_scaled_screens(env, start_program, processes, screen, sc
             return place is not None and 0 <= place[0] < scale and \
                 abs(place[2] - width) <= scale
         where = f"at {screen}, scale {scale}, {'framed' if managed else 'unframed'}"
-        wait_for(f"the window narrowed to the screen {where}", placed, seen=geometry)
+        def seen():
+            managing = "" if not managed else (", the window manager running"
+                                               if window_manager_running(small)
+                                               else ", no window manager left")
+            return f"{geometry()}{managing}"
+        wait_for(f"the window narrowed to the screen {where}", placed, seen=seen)
         for state in ("input", "list"):
             x, y, w, h = geometry()
             check(inside((x, y, w, h), (0, 0, width, height)),
